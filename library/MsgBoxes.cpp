@@ -34,6 +34,8 @@ IMsgBoxes& MsgBoxes()
     return CurrentBoxes ? *CurrentBoxes : fallback;
 }
 
+bool LibRightToLeft() { return CurrentBoxes && CurrentBoxes->RightToLeft(); }
+
 bool HasMsgBoxes() { return CurrentBoxes != nullptr; }
 
 TMsgBoxesScope::TMsgBoxesScope(IMsgBoxes& boxes) : FPrevious(CurrentBoxes) { CurrentBoxes = &boxes; }
