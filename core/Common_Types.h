@@ -496,4 +496,7 @@ public:
   bool ReadDBSettings(const std::string& DbName);
   // Writes the definition to DatabasePath + "Database.ini"; False on any error.
   bool SaveDBSettings() const;
+  // The same with the database folder given (the session's DatabasePath above).
+  bool ReadDBSettings(const std::string& DbName, const std::string& DatabasePath);
+  bool SaveDBSettings(const std::string& DatabasePath) const;
 };
