@@ -179,7 +179,7 @@ std::vector<Table> MakeTables()
     {"Agr_Log",
      {
       C("Agr_id", Integer),
-      C("Trans_id", SmallInt, NotNull),
+      C("Trans_id", Integer, NotNull),  // 32-bit: numbered as the maximum plus one, without end
       C("MoDDate", Integer, Default(0)),
       C("MoDTime", Integer, Default(0)),
       C("MoType_ID", Integer, Default(0)),
@@ -264,7 +264,7 @@ std::vector<Table> MakeTables()
       C("Agr_id", Integer),
       C("Serial_1", Integer),
       C("Serial_2", Integer),
-      C("Cust_id", SmallInt),
+      C("Cust_id", Integer),  // 32-bit, as the customer number it holds
       C("Cash_in", Money),
       C("Cash_out", Money),
       C("Balance", Money),
@@ -300,7 +300,7 @@ std::vector<Table> MakeTables()
       C("Trans_time", SmallInt),
       C("Serial_1", Integer),
       C("Serial_2", Integer),
-      C("Cust_id", SmallInt),
+      C("Cust_id", Integer),  // 32-bit, as the customer number it holds
       C("Card_date", Integer),
       V("Card_id", 20),
       C("Card_type", SmallInt),
@@ -316,7 +316,7 @@ std::vector<Table> MakeTables()
       {"Credit_bookKey_4", NonUnique, {"User_id"}}}},
     {"Cust",
      {
-      C("Cust_id", SmallInt),
+      C("Cust_id", Integer),  // 32-bit: numbered as the maximum plus one, without end
       V("Cust_name", 50),
       V("Badge", 20),
       V("Address", 250),
@@ -344,7 +344,7 @@ std::vector<Table> MakeTables()
       {"CustKey_5", NonUnique, {"Saudi_id"}}}},
     {"Cust_docs",
      {
-      C("Cust_id", SmallInt),
+      C("Cust_id", Integer),  // 32-bit, as the customer number it holds
       C("Doc_type", SmallInt),
       C("Doc_date_1", Integer),
       C("Doc_date_2", Integer),
@@ -357,7 +357,7 @@ std::vector<Table> MakeTables()
       {"Cust_docsKey_1", NonUnique, {"Doc_date_2"}}}},
     {"Cust_more",
      {
-      C("Cust_id", SmallInt),
+      C("Cust_id", Integer),  // 32-bit, as the customer number it holds
       C("Item_id", SmallInt),
       V("Item_data", 50),
       C("Can_print", Bit, Default(0))},
@@ -423,7 +423,7 @@ std::vector<Table> MakeTables()
      {{"ListsListsList_id", NonUnique, {"List_id"}}}},
     {"Measure_1",
      {
-      C("Trans_id", SmallInt),
+      C("Trans_id", Integer),  // 32-bit: numbered as the maximum plus one, without end
       C("Trans_date", Integer),
       C("Trans_time", SmallInt),
       C("Agr_id", Integer),
@@ -434,7 +434,7 @@ std::vector<Table> MakeTables()
     {"Measure_2",
      {
       C("Svc_id", SmallInt),
-      C("Trans_id", SmallInt),
+      C("Trans_id", Integer),  // 32-bit, as the measurement number it holds
       C("Item_id", SmallInt),
       C("Type_id", SmallInt),
       C("Amount", Money)},
@@ -619,7 +619,7 @@ std::vector<Table> MakeTables()
       C("Cust_id", Money),
       C("Agr_id", Money, Default(0)),
       C("Trans_date", Integer),
-      C("Trans_id", SmallInt),
+      C("Trans_id", Integer),  // 32-bit: numbered as the maximum plus one, without end
       C("TransTime", SmallInt, Default(0)),
       C("Check_in", Bit, Default(0)),
       C("Check_out", Bit, Default(0)),
