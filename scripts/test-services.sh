@@ -34,11 +34,11 @@ start)
   chown postgres: "$pgdata" 2>/dev/null || true
   as_postgres "$pgbin/initdb" -D "$pgdata" -U postgres -A trust -E UTF8 --locale=C.UTF-8 >"$dir/pg-initdb.log" 2>&1
   port=$(free_port 55432)
-  as_postgres "$pgbin/pg_ctl" -D "$pgdata" -l "$dir/pg.log" -w -t 60 \
+  as_postgres "$pgbin/pg_ctl" -D "$pgdata" -l "$pgdata/server.log" -w -t 60 \
     -o "-h 127.0.0.1 -p $port -k $pgdata -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200" \
     start >/dev/null
   echo "$pgbin" > "$dir/pg-bin"
-  echo "MORVANELL_PG=host=127.0.0.1 port=$port user=postgres dbname=postgres" >> "$dir/env"
+  echo "MORVANELL_PG='host=127.0.0.1 port=$port user=postgres dbname=postgres'" >> "$dir/env"
   echo "PostgreSQL test cluster on 127.0.0.1:$port"
   ;;
 stop)
