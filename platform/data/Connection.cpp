@@ -22,17 +22,9 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-bool equalsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
 
 bool startsWithNoCase(std::string_view s, std::string_view prefix) {
-  return s.size() >= prefix.size() && equalsNoCase(s.substr(0, prefix.size()), prefix);
+  return s.size() >= prefix.size() && detail::equalsNoCase(s.substr(0, prefix.size()), prefix);
 }
 
 // The pairs of a connection string, keys in lower case with inner blanks kept ("user id").
@@ -105,17 +97,18 @@ std::string quoteValue(std::string_view v) {
 }
 
 bool readBool(std::string_view key, std::string_view v) {
-  if (equalsNoCase(v, "true") || equalsNoCase(v, "yes") || v == "1") return true;
-  if (equalsNoCase(v, "false") || equalsNoCase(v, "no") || v == "0" || v.empty()) return false;
+  if (detail::equalsNoCase(v, "true") || detail::equalsNoCase(v, "yes") || v == "1") return true;
+  if (detail::equalsNoCase(v, "false") || detail::equalsNoCase(v, "no") || v == "0" || v.empty())
+    return false;
   throw DbError("The connection string is malformed: \"" + std::string(key) + "=" +
                 std::string(v) + "\" is neither True nor False.");
 }
 
 Engine engineFromProvider(std::string_view v) {
-  if (equalsNoCase(v, "sqlite") || startsWithNoCase(v, "microsoft.jet.oledb") ||
+  if (detail::equalsNoCase(v, "sqlite") || startsWithNoCase(v, "microsoft.jet.oledb") ||
       startsWithNoCase(v, "microsoft.ace.oledb"))
     return Engine::Sqlite;
-  if (equalsNoCase(v, "postgresql") || equalsNoCase(v, "postgres") ||
+  if (detail::equalsNoCase(v, "postgresql") || detail::equalsNoCase(v, "postgres") ||
       startsWithNoCase(v, "sqloledb") || startsWithNoCase(v, "sqlncli") ||
       startsWithNoCase(v, "msoledbsql"))
     return Engine::Postgres;
@@ -131,7 +124,7 @@ const char* engineName(Engine engine) {
 
 int ResultSet::indexOf(std::string_view name) const {
   for (size_t i = 0; i < columns.size(); ++i)
-    if (equalsNoCase(columns[i].name, name)) return static_cast<int>(i);
+    if (detail::equalsNoCase(columns[i].name, name)) return static_cast<int>(i);
   return -1;
 }
 
@@ -300,47 +293,6 @@ TypeCategory categoryOf(ValueType type) {
     case ValueType::Currency: return TypeCategory::Number;
     default: return TypeCategory::Other;
   }
-}
-
-std::optional<Currency> decimalToCurrency(std::string_view s) {
-  size_t i = 0;
-  bool negative = false;
-  if (i < s.size() && (s[i] == '-' || s[i] == '+')) negative = s[i++] == '-';
-  // Whole part and the first four decimals as ten-thousandths, unsigned until the sign is applied.
-  constexpr uint64_t limit = static_cast<uint64_t>(INT64_MAX);
-  uint64_t raw = 0;
-  int digits = 0, decimals = 0;
-  auto push = [&](int d) {
-    if (raw > (limit - static_cast<uint64_t>(d)) / 10) return false;
-    raw = raw * 10 + static_cast<uint64_t>(d);
-    return true;
-  };
-  for (; i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])); ++i, ++digits)
-    if (!push(s[i] - '0')) return std::nullopt;
-  int firstDropped = -1;  // the fifth decimal, which decides the rounding
-  bool restNonZero = false;
-  if (i < s.size() && s[i] == '.') {
-    for (++i; i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])); ++i, ++digits) {
-      int d = s[i] - '0';
-      if (decimals < 4) {
-        if (!push(d)) return std::nullopt;
-        ++decimals;
-      } else if (firstDropped < 0) {
-        firstDropped = d;
-      } else if (d != 0) {
-        restNonZero = true;
-      }
-    }
-  }
-  if (digits == 0 || i != s.size()) return std::nullopt;
-  for (; decimals < 4; ++decimals)
-    if (!push(0)) return std::nullopt;
-  if (firstDropped > 5 || (firstDropped == 5 && (restNonZero || (raw & 1)))) {
-    if (raw == limit) return std::nullopt;
-    ++raw;
-  }
-  int64_t v = static_cast<int64_t>(raw);
-  return Currency::fromRaw(negative ? -v : v);
 }
 
 int declaredLength(std::string_view typeName) {

@@ -15,9 +15,17 @@ std::unique_ptr<Connection> openPostgres(const ConnectionParams& params);
 // The category of a value type: texts, numbers, and the rest.
 TypeCategory categoryOf(ValueType type);
 
-// A decimal text ("-12.34567") as Currency, rounded to four decimals half to even; nothing when
-// the text is no plain decimal number or does not fit.
-std::optional<Currency> decimalToCurrency(std::string_view text);
+// ASCII letters compared without regard to case (SQL names, keys, "True").
+inline bool equalsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
 
 // The declared length in a type name such as "varchar(50)"; 0 when there is none.
 int declaredLength(std::string_view typeName);

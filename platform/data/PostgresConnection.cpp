@@ -131,7 +131,7 @@ Value readValue(Kind kind, const char* p, int len) {
       break;
     }
     case Kind::Numeric: {
-      if (auto c = detail::decimalToCurrency(s)) return Value(*c);
+      if (auto c = Currency::parse(s)) return Value(*c);
       double d = 0;
       auto r = std::from_chars(s.data(), s.data() + s.size(), d);
       if (r.ec == std::errc() && r.ptr == s.data() + s.size()) return Value(d);

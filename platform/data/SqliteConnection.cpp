@@ -39,12 +39,6 @@ std::vector<FunctionEntry>& registry() {
   return r;
 }
 
-bool equalsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
 
 }  // namespace
 
@@ -53,7 +47,7 @@ void registerSqliteFunction(const std::string& name, int argc, SqlFunction fn) {
   auto& r = registry();
   auto shared = std::make_shared<const SqlFunction>(std::move(fn));
   for (auto& e : r) {
-    if (e.argc == argc && equalsNoCase(e.name, name)) {
+    if (e.argc == argc && detail::equalsNoCase(e.name, name)) {
       e.fn = std::move(shared);
       return;
     }

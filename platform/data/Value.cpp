@@ -7,6 +7,7 @@
 #include <optional>
 #include <ostream>
 
+#include "platform/data/Drivers.h"
 #include "platform/data/Error.h"
 
 namespace data {
@@ -59,16 +60,6 @@ int64_t currencyToInteger(Currency c) {
   return q;
 }
 
-bool equalsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 // Fifteen significant digits, so that 0.1 + 0.2 reads "0.3" and a whole float has no decimals.
 std::string formatFloat(double d) {
@@ -172,8 +163,8 @@ bool Value::asBoolean() const {
     case ValueType::DateTime: return dateTime() != 0.0;
     case ValueType::Text: {
       auto s = trimBlanks(text());
-      if (equalsNoCase(s, "true")) return true;
-      if (equalsNoCase(s, "false")) return false;
+      if (detail::equalsNoCase(s, "true")) return true;
+      if (detail::equalsNoCase(s, "false")) return false;
       if (auto d = parseFloat(s)) return *d != 0.0;
       break;
     }

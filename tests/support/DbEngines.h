@@ -20,9 +20,15 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "platform/data/Connection.h"
+
+namespace data {
+// Test names and messages show "SQLite" or "PostgreSQL".
+inline void PrintTo(Engine engine, std::ostream* os) { *os << engineName(engine); }
+}  // namespace data
 
 namespace testdb {
 
