@@ -55,6 +55,11 @@ void FinalizeT11();
 std::string FixPathDelimiters(std::string_view Path);
 // The path with a trailing '/' (after FixPathDelimiters); the empty text stays empty.
 std::string IncludeTrailingPathDelimiter(std::string_view Path);
+// The path (after FixPathDelimiters) with each folder or file name that does not exist as written
+// replaced by the existing entry whose name differs only in letter case ("Imgs" finds "imgs"),
+// the first in name order when several do. Names found in no case stay as written, so the result
+// also tells where a new file of that name goes.
+std::string ResolvePathCase(std::string_view Path);
 
 // ---------------------------------------------------------------------------------------------
 // UTF-8 and UTF-16

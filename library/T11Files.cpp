@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -16,7 +17,47 @@
 #include "library/LibBoxes.h"
 #include "library/T11.h"
 
+#include "library/T11Text.h"
+
 extern char** environ;
+
+std::string ResolvePathCase(std::string_view Path)
+{
+    namespace fs = std::filesystem;
+    const std::string path = FixPathDelimiters(Path);
+    std::string resolved;
+    size_t from = 0;
+    if (!path.empty() && path[0] == '/') {
+        resolved = "/";
+        from = 1;
+    }
+    bool parentExists = true;
+    while (from <= path.size()) {
+        size_t slash = path.find('/', from);
+        if (slash == std::string::npos) slash = path.size();
+        std::string name = path.substr(from, slash - from);
+        if (!name.empty() && name != "." && name != ".." && parentExists) {
+            const std::string parent = resolved.empty() ? "." : resolved;
+            std::error_code ec;
+            if (!fs::exists(fs::path(resolved + name), ec)) {
+                std::string found;
+                for (const auto& entry : fs::directory_iterator(parent, ec)) {
+                    const std::string candidate = entry.path().filename().string();
+                    if (t11text::SameTextNoCase(candidate, name) && (found.empty() || candidate < found))
+                        found = candidate;
+                }
+                if (found.empty())
+                    parentExists = false;
+                else
+                    name = found;
+            }
+        }
+        resolved += name;
+        if (slash < path.size()) resolved += '/';
+        from = slash + 1;
+    }
+    return resolved;
+}
 
 uint32_t FileCRC32(const std::string& FileName)
 {

@@ -269,3 +269,23 @@ TEST_F(T11Files, RunAndWaitPassesNoOpenFiles)
     EXPECT_EQ(RunAndWait("/bin/sh", probe, true), 0);
     close(fd);
 }
+
+TEST_F(T11Files, ResolvePathCase)
+{
+    fs::create_directories(dir + "files/Reports");
+    fs::create_directories(dir + "imgs");
+    write("files/Reports/Rep401.fr3", "x");
+    EXPECT_EQ(ResolvePathCase(dir + "Files\\reports\\REP401.FR3"), dir + "files/Reports/Rep401.fr3");
+    EXPECT_EQ(ResolvePathCase(dir + "Imgs/LOGO.GIF"), dir + "imgs/LOGO.GIF");    // missing file: as written
+    EXPECT_EQ(ResolvePathCase(dir + "Temp/New/a.txt"), dir + "Temp/New/a.txt");  // missing folder
+    EXPECT_EQ(ResolvePathCase(dir + "files/"), dir + "files/");
+    // Two entries that differ only in case: the one written wins, else the first by name.
+    fs::create_directories(dir + "Imgs");
+    EXPECT_EQ(ResolvePathCase(dir + "imgs"), dir + "imgs");
+    EXPECT_EQ(ResolvePathCase(dir + "IMGS"), dir + "Imgs");
+    // Relative paths resolve from the current folder.
+    const auto cwd = fs::current_path();
+    fs::current_path(dir);
+    EXPECT_EQ(ResolvePathCase("FILES/reports"), "files/Reports");
+    fs::current_path(cwd);
+}
