@@ -14,6 +14,7 @@
 #include <mutex>
 
 #include "library/T11Text.h"
+#include "platform/data/Error.h"
 
 namespace {
 std::atomic<bool> GAppRightToLeft{false};
@@ -241,7 +242,29 @@ std::string VarToText(data::Currency Value) { return Value.toString(); }
 std::string VarToText(const std::string& Value) { return Value; }
 std::string VarToText(const char* Value) { return Value ? Value : ""; }
 
+namespace {
+
+// A value as text the way the platform turned a variant into a string.
+std::string ValueText(const data::Value& V)
+{
+    switch (V.type()) {
+    case data::ValueType::Float: return FloatToText(V.floating());
+    case data::ValueType::DateTime: return data::dateTimeToStr(V.dateTime(), data::FormatSettings::defaults());
+    default: return V.asString();  // "True"/"False", decimal numbers, texts; "" for empty and null
+    }
+}
+
+}  // namespace
+
+std::string VarToText(const data::Value& Value)
+{
+    if (Value.isNull()) throw data::ConversionError("Could not convert variant of type (Null) into type (String)");
+    if (Value.type() == data::ValueType::Boolean) return VarToText(Value.boolean());
+    return ValueText(Value);
+}
+
 TIniText::TIniText(double D) : FText(FloatToText(D)) {}
+TIniText::TIniText(const data::Value& V) : FText(ValueText(V)) {}
 
 bool IsBlank(std::string_view S)
 {

@@ -16,6 +16,7 @@
 #include "platform/data/Currency.h"
 #include "platform/data/DateTime.h"
 #include "platform/data/FormatSettings.h"
+#include "platform/data/Value.h"
 
 // ---------------------------------------------------------------------------------------------
 // Application text direction
@@ -93,6 +94,9 @@ std::string VarToText(double Value);
 std::string VarToText(data::Currency Value);
 std::string VarToText(const std::string& Value);
 std::string VarToText(const char* Value);
+// A database value: as above; a date-time in the default format settings' "c" form; empty gives
+// the empty text. Null is no text: data::ConversionError (callers test for null first).
+std::string VarToText(const data::Value& Value);
 
 // A when the condition holds, else B; both are evaluated by the caller.
 template <class T>
@@ -101,6 +105,11 @@ T IIf(bool Condition, const T& A, const T& B)
     return Condition ? A : B;
 }
 inline std::string IIf(bool Condition, const char* A, const char* B) { return Condition ? A : B; }
+// Values of different kinds meet as database values.
+inline data::Value IIf(bool Condition, const data::Value& A, const data::Value& B)
+{
+    return Condition ? A : B;
+}
 
 // True when the text without leading and trailing blanks and control characters is empty.
 bool IsBlank(std::string_view S);
@@ -170,6 +179,8 @@ public:
     TIniText(int I) : FText(std::to_string(I)) {}
     TIniText(int64_t I) : FText(std::to_string(I)) {}
     TIniText(double D);
+    // Null and empty give the empty text.
+    TIniText(const data::Value& V);
     const std::string& Text() const { return FText; }
 
 private:

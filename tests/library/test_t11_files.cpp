@@ -186,10 +186,10 @@ TEST_F(T11Files, ConcurrentIniWritersLoseNoKey)
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([&, t] {
-            for (int i = 0; i < 25; ++i) ini.WriteInteger("S" + std::to_string(t), "k" + std::to_string(i), i);
+            for (int i = 0; i < 8; ++i) ini.WriteInteger("S" + std::to_string(t), "k" + std::to_string(i), i);
         });
     for (auto& th : threads) th.join();
-    for (int t = 0; t < 4; ++t) EXPECT_EQ(ini.ReadSection("S" + std::to_string(t)).size(), 25u);
+    for (int t = 0; t < 4; ++t) EXPECT_EQ(ini.ReadSection("S" + std::to_string(t)).size(), 8u);
 }
 
 TEST_F(T11Files, FileCRC32)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "library/T11.h"
+#include "platform/data/Error.h"
 
 TEST(T11Text, BiDiTextFollowsTheApplicationDirection)
 {
@@ -27,6 +28,24 @@ TEST(T11Text, VarToTextAndIIf)
     EXPECT_EQ(VarToText(*data::Currency::parse("12.50")), "12.5");
     EXPECT_EQ(IIf(true, 1, 2), 1);
     EXPECT_EQ(IIf(false, "a", "b"), "b");
+    EXPECT_EQ(IIf(false, data::Value(1), data::Value("x")), data::Value("x"));
+}
+
+TEST(T11Text, VarToTextOfDatabaseValues)
+{
+    using data::Value;
+    EXPECT_EQ(VarToText(Value(true)), "TRUE");
+    EXPECT_EQ(VarToText(Value(5)), "5");
+    EXPECT_EQ(VarToText(Value(2.5)), "2.5");
+    EXPECT_EQ(VarToText(Value(*data::Currency::parse("-3.10"))), "-3.1");
+    EXPECT_EQ(VarToText(Value("نص")), "نص");
+    EXPECT_EQ(VarToText(Value()), "");
+    EXPECT_EQ(VarToText(Value::fromDateTime(data::encodeDate(2024, 3, 15) + 0.75)), "15/03/2024 18:00:00");
+    EXPECT_THROW(VarToText(Value::null()), data::ConversionError);
+    // The ini conversion follows the platform's variant text: Booleans as "True"/"False".
+    EXPECT_EQ(TIniText(Value(true)).Text(), "True");
+    EXPECT_EQ(TIniText(Value::null()).Text(), "");
+    EXPECT_EQ(TIniText(Value(8091)).Text(), "8091");
 }
 
 TEST(T11Text, BlankAndTrue)
