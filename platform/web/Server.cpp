@@ -1,6 +1,12 @@
 #include "platform/web/Server.h"
 
+#include "platform/web/Controls.h"
+#include "platform/web/Images.h"
+#include "platform/web/Session.h"
+
 #include <httplib.h>
+#include <nlohmann/json.hpp>
+#include <zlib.h>
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -16,6 +22,7 @@
 #include <mutex>
 #include <sstream>
 #include <thread>
+#include <unordered_map>
 
 #ifndef MORVANELL_WEB_ASSETS_DIR
 #define MORVANELL_WEB_ASSETS_DIR "platform/web/assets"
@@ -59,7 +66,214 @@ std::string readFile(const std::filesystem::path& path) {
   return out.str();
 }
 
+const char* const cookieName = "MWSID";
+
+std::string sessionCookie(const httplib::Request& req) {
+  std::string header = req.get_header_value("Cookie");
+  std::string_view rest(header);
+  while (!rest.empty()) {
+    size_t end = rest.find(';');
+    std::string_view part = rest.substr(0, end);
+    while (!part.empty() && part.front() == ' ') part.remove_prefix(1);
+    size_t eq = part.find('=');
+    if (eq != std::string_view::npos && part.substr(0, eq) == cookieName) return std::string(part.substr(eq + 1));
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+  }
+  return {};
+}
+
+bool sameSecret(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  unsigned char diff = 0;
+  for (size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+  return diff == 0;
+}
+
+std::string gzip(const std::string& in) {
+  z_stream z{};
+  if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) return {};
+  std::string out(deflateBound(&z, in.size()), '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+  z.avail_in = static_cast<uInt>(in.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  int rc = deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return rc == Z_STREAM_END ? out : std::string();
+}
+
+// Answers with JSON, gzip-compressed when it is large and the browser takes gzip. (The content
+// type with its charset keeps the HTTP library from compressing small answers on its own.)
+void sendJson(const httplib::Request& req, httplib::Response& res, std::string body, int status = 200) {
+  res.status = status;
+  res.set_header("Cache-Control", "no-store");
+  if (body.size() > 1024 && req.get_header_value("Accept-Encoding").find("gzip") != std::string::npos) {
+    std::string packed = gzip(body);
+    if (!packed.empty()) {
+      res.set_header("Content-Encoding", "gzip");
+      body = std::move(packed);
+    }
+  }
+  res.set_content(std::move(body), "application/json; charset=utf-8");
+}
+
+void sendError(const httplib::Request& req, httplib::Response& res, int status, const std::string& text,
+               bool restart = false) {
+  nlohmann::json j{{"error", text}};
+  if (restart) j["restart"] = true;
+  sendJson(req, res, j.dump(), status);
+}
+
+// The browser's event as the session takes it; throws web::BadRequest on anything malformed.
+ClientRequest parseEvent(const std::string& body) {
+  nlohmann::json j = nlohmann::json::parse(body, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) throw BadRequest("the body is not a JSON object");
+  ClientRequest req;
+  auto toId = [](const std::string& s) {
+    if (s.empty() || s.size() > 9 || s.find_first_not_of("0123456789") != std::string::npos)
+      throw BadRequest("a control id must be a number");
+    return std::stoi(s);
+  };
+  if (auto v = j.find("v"); v != j.end()) {
+    if (!v->is_object()) throw BadRequest("values must be an object");
+    for (auto& [key, value] : v->items()) {
+      ClientValue cv;
+      if (value.is_string()) cv = value.get<std::string>();
+      else if (value.is_boolean()) cv = value.get<bool>();
+      else if (value.is_number_integer()) cv = value.get<int64_t>();
+      else throw BadRequest("a value must be a text, a flag or a whole number");
+      req.values.emplace_back(toId(key), std::move(cv));
+    }
+  }
+  auto e = j.find("e");
+  if (e == j.end() || e->is_null()) {
+    req.hasEvent = false;
+    return req;
+  }
+  if (!e->is_object()) throw BadRequest("the event must be an object");
+  static const std::pair<const char*, EventType> types[] = {
+      {"click", EventType::Click}, {"dblclick", EventType::DblClick}, {"change", EventType::Change},
+      {"timer", EventType::Timer}, {"key", EventType::Key},           {"close", EventType::Close},
+      {"dialog", EventType::Dialog}};
+  auto t = e->find("t");
+  if (t == e->end() || !t->is_string()) throw BadRequest("the event has no type");
+  bool known = false;
+  for (auto& [name, type] : types)
+    if (*t == name) {
+      req.type = type;
+      known = true;
+    }
+  if (!known) throw BadRequest("unknown event");
+  auto id = e->find("id");
+  if (id == e->end() || !id->is_number_integer()) throw BadRequest("the event has no target");
+  int64_t target = id->get<int64_t>();
+  if (target <= 0 || target > 1000000000) throw BadRequest("unknown control");
+  req.target = static_cast<int>(target);
+  if (req.type == EventType::Key) {
+    auto k = e->find("k");
+    if (k != e->end() && *k == "Enter") req.key = Key::Enter;
+    else if (k != e->end() && *k == "Escape") req.key = Key::Escape;
+    else throw BadRequest("unknown key");
+  }
+  if (req.type == EventType::Dialog) {
+    auto r = e->find("r");
+    if (r == e->end() || !r->is_number_integer()) throw BadRequest("the dialog answer has no result");
+    req.result = static_cast<int>(std::clamp<int64_t>(r->get<int64_t>(), -1, 100));
+  }
+  return req;
+}
+
+const char* fileMimeType(const std::string& name) {
+  auto ext = std::filesystem::path(name).extension().string();
+  for (auto& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (ext == ".pdf") return "application/pdf";
+  if (ext == ".png") return "image/png";
+  if (ext == ".jpg" || ext == ".jpeg") return "image/jpeg";
+  if (ext == ".gif") return "image/gif";
+  if (ext == ".txt" || ext == ".log" || ext == ".csv") return "text/plain; charset=utf-8";
+  return "application/octet-stream";
+}
+
+// Answers the session's own files and pictures so that nothing in them runs as a page of ours.
+void guardDownload(httplib::Response& res) {
+  res.set_header("X-Content-Type-Options", "nosniff");
+  res.set_header("Content-Security-Policy", "default-src 'none'; img-src 'self'; style-src 'unsafe-inline'; plugin-types application/pdf");
+}
+
 }  // namespace
+
+// The live sessions by id, and their end (time-out, restart, shutdown).
+class Sessions {
+public:
+  Sessions(Application& app, std::string cacheDir) : app_(app), cacheDir_(std::move(cacheDir)) {}
+
+  std::shared_ptr<Session> find(const std::string& id) {
+    if (id.empty()) return nullptr;
+    std::lock_guard lock(mutex_);
+    auto it = sessions_.find(id);
+    return it == sessions_.end() ? nullptr : it->second;
+  }
+
+  std::shared_ptr<Session> create(const std::string& clientAddress) {
+    auto s = std::make_shared<Session>(app_, SessionOptions{clientAddress, cacheDir_});
+    {
+      std::lock_guard lock(s->mutex());
+      s->start();
+    }
+    std::lock_guard lock(mutex_);
+    sessions_[s->id()] = s;
+    return s;
+  }
+
+  void end(const std::shared_ptr<Session>& s) {
+    {
+      std::lock_guard lock(mutex_);
+      sessions_.erase(s->id());
+    }
+    s->end();  // the caller holds the session's lock
+  }
+
+  // Ends the sessions idle for longer than `timeout` (skipping any busy right now).
+  void expire(std::chrono::seconds timeout) {
+    auto limit = std::chrono::steady_clock::now() - timeout;
+    std::vector<std::shared_ptr<Session>> idle;
+    {
+      std::lock_guard lock(mutex_);
+      for (auto& [id, s] : sessions_)
+        if (s->lastActive() < limit) idle.push_back(s);
+    }
+    for (auto& s : idle) {
+      std::unique_lock lock(s->mutex(), std::try_to_lock);
+      if (!lock || s->lastActive() >= limit) continue;
+      end(s);
+    }
+  }
+
+  void endAll() {
+    std::unordered_map<std::string, std::shared_ptr<Session>> all;
+    {
+      std::lock_guard lock(mutex_);
+      all.swap(sessions_);
+    }
+    for (auto& [id, s] : all) {
+      std::lock_guard lock(s->mutex());
+      s->end();
+    }
+  }
+
+  size_t count() const {
+    std::lock_guard lock(mutex_);
+    return sessions_.size();
+  }
+
+private:
+  Application& app_;
+  std::string cacheDir_;
+  mutable std::mutex mutex_;
+  std::unordered_map<std::string, std::shared_ptr<Session>> sessions_;
+};
 
 struct Server::Impl {
   ServerConfig config;
@@ -74,7 +288,124 @@ struct Server::Impl {
   bool stopSent = false;
   bool listenerDone = false;
 
-  explicit Impl(ServerConfig c) : config(std::move(c)) {}
+  std::unique_ptr<Sessions> sessions;
+  std::thread reaper;
+  std::mutex reaperMutex;
+  std::condition_variable reaperWake;
+  bool reaperStop = false;
+
+  explicit Impl(ServerConfig c) : config(std::move(c)) {
+    sessions = std::make_unique<Sessions>(config.application ? *config.application : application(), config.cacheDir);
+  }
+
+  void setCookie(httplib::Response& res, const Session& s) {
+    res.set_header("Set-Cookie", std::string(cookieName) + "=" + s.id() + "; Path=/; HttpOnly; SameSite=Strict");
+  }
+
+  // The session of the request's cookie, or a new one (with its cookie) when there is none.
+  std::shared_ptr<Session> ensureSession(const httplib::Request& req, httplib::Response& res) {
+    if (auto s = sessions->find(sessionCookie(req))) return s;
+    auto s = sessions->create(req.remote_addr);
+    setCookie(res, *s);
+    return s;
+  }
+
+  void endSession(const std::shared_ptr<Session>& s, httplib::Response& res) {
+    sessions->end(s);
+    res.set_header("Set-Cookie", std::string(cookieName) + "=; Path=/; HttpOnly; SameSite=Strict; Max-Age=0");
+  }
+
+  void startReaper() {
+    reaper = std::thread([this] {
+      auto step = std::clamp<std::chrono::seconds>(config.sessionTimeout / 10, std::chrono::seconds(1),
+                                                   std::chrono::seconds(30));
+      std::unique_lock lock(reaperMutex);
+      while (!reaperStop) {
+        reaperWake.wait_for(lock, step);
+        if (reaperStop) break;
+        lock.unlock();
+        sessions->expire(config.sessionTimeout);
+        lock.lock();
+      }
+    });
+  }
+
+  void stopReaper() {
+    {
+      std::lock_guard lock(reaperMutex);
+      reaperStop = true;
+    }
+    reaperWake.notify_all();
+    if (reaper.joinable()) reaper.join();
+  }
+
+  void apiRoutes() {
+    http.Post("/api/boot", [this](const httplib::Request& req, httplib::Response& res) {
+      auto s = ensureSession(req, res);
+      std::lock_guard lock(s->mutex());
+      if (s->ended()) return sendError(req, res, 410, "the session has ended", true);
+      sendJson(req, res, s->boot());
+    });
+    http.Post("/api/event", [this](const httplib::Request& req, httplib::Response& res) {
+      auto s = sessions->find(sessionCookie(req));
+      if (!s) return sendError(req, res, 410, "no session: reload the page", true);
+      if (!sameSecret(req.get_header_value("X-Token"), s->token()))
+        return sendError(req, res, 403, "wrong or missing session token");
+      ClientRequest event;
+      try {
+        event = parseEvent(req.body);
+      } catch (const BadRequest& e) {
+        return sendError(req, res, e.status, e.what());
+      }
+      std::lock_guard lock(s->mutex());
+      if (s->ended()) return sendError(req, res, 410, "the session has ended", true);
+      try {
+        std::string answer = s->handle(event);
+        if (s->restarting()) endSession(s, res);
+        sendJson(req, res, std::move(answer));
+      } catch (const BadRequest& e) {
+        sendError(req, res, e.status, e.what());
+      }
+    });
+    http.Get(R"(/api/img/(\d{1,9}))", [this](const httplib::Request& req, httplib::Response& res) {
+      auto s = sessions->find(sessionCookie(req));
+      if (!s) return sendError(req, res, 404, "not found");
+      std::lock_guard lock(s->mutex());
+      auto* image = dynamic_cast<Image*>(s->ended() ? nullptr : s->control(std::stoi(req.matches[1])));
+      if (!image || image->data().empty()) return sendError(req, res, 404, "not found");
+      guardDownload(res);
+      res.set_header("Cache-Control", "private, max-age=86400");
+      res.set_content(image->data(), image->dataMime().c_str());
+    });
+    http.Get(R"(/img/([0-9a-f]{32}))", [](const httplib::Request& req, httplib::Response& res) {
+      auto image = ImageStore::instance().find(req.matches[1]);
+      if (!image) return sendError(req, res, 404, "not found");
+      guardDownload(res);
+      res.set_header("Cache-Control", "public, max-age=31536000, immutable");
+      res.set_content(image->bytes, image->mime.c_str());
+    });
+    http.Get(R"(/cache/([0-9a-f]{32})/([^/]+))", [this](const httplib::Request& req, httplib::Response& res) {
+      auto s = sessions->find(sessionCookie(req));
+      std::string name = req.matches[2];
+      if (!s || !sameSecret(req.matches[1], s->cacheKey()) || name == "." || name == ".." ||
+          name.find('\0') != std::string::npos || name.find('/') != std::string::npos)
+        return sendError(req, res, 404, "not found");
+      std::filesystem::path file;
+      {
+        std::lock_guard lock(s->mutex());
+        if (s->ended()) return sendError(req, res, 404, "not found");
+        file = std::filesystem::path(s->cacheFolder()) / name;
+      }
+      std::error_code ec;
+      auto real = std::filesystem::canonical(file, ec);
+      if (ec || !std::filesystem::is_regular_file(real) ||
+          real.parent_path() != std::filesystem::canonical(file.parent_path(), ec))
+        return sendError(req, res, 404, "not found");
+      guardDownload(res);
+      res.set_header("Cache-Control", "private, no-cache");
+      res.set_content(readFile(real), fileMimeType(name));
+    });
+  }
 
   void routes() {
     // SO_REUSEADDR only: a second server on a taken port must fail, not share it.
@@ -87,8 +418,12 @@ struct Server::Impl {
                       : std::max(16, 4 * static_cast<int>(std::thread::hardware_concurrency()));
     http.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
 
+    http.set_payload_max_length(config.maxBody);
+    http.set_keep_alive_max_count(1000);
+    apiRoutes();
     auto assets = std::filesystem::path(config.assetsDir);
-    http.Get("/", [assets](const httplib::Request&, httplib::Response& res) {
+    http.Get("/", [this, assets](const httplib::Request& req, httplib::Response& res) {
+      ensureSession(req, res);
       res.set_header("Cache-Control", "no-cache");
       res.set_content(readFile(assets / "index.html"), "text/html; charset=utf-8");
     });
@@ -127,8 +462,12 @@ void Server::start() {
     d.boundPort = c.port;
   }
   d.started = true;
+  d.startReaper();
   d.listener = std::thread([&d] {
     d.http.listen_after_bind();
+    // The request threads are done: the sessions end with the server.
+    d.stopReaper();
+    d.sessions->endAll();
     std::lock_guard lock(d.mutex);
     d.stopping = true;
     d.listenerDone = true;
@@ -139,7 +478,8 @@ void Server::start() {
 void Server::wait() {
   auto& d = *impl_;
   std::unique_lock lock(d.mutex);
-  d.stopped.wait(lock, [&d] { return d.stopping; });
+  // Until the listening loop is over and the sessions have ended (or stop() came before start()).
+  d.stopped.wait(lock, [&d] { return d.listenerDone || (!d.started && d.stopping); });
 }
 
 void Server::stop() {
@@ -169,5 +509,6 @@ void Server::stop() {
 bool Server::running() const { return impl_->http.is_running(); }
 int Server::port() const { return impl_->boundPort; }
 const ServerConfig& Server::config() const { return impl_->config; }
+size_t Server::sessionCount() const { return impl_->sessions->count(); }
 
 }  // namespace web

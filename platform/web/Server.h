@@ -1,11 +1,21 @@
 #pragma once
-// The HTTP server of the browser client: it serves the client's start page and static files from
-// the assets folder. The HTTP library stays inside Server.cpp.
+// The HTTP server of the browser client: the start page and the client's files from the assets
+// folder, the sessions with their forms (the JSON protocol under /api/), shared pictures under
+// /img/ and each session's cache files under /cache/. The HTTP library stays inside Server.cpp.
+//
+// A session begins with a browser's first request: a random 128-bit id in an HttpOnly,
+// SameSite=Strict cookie, and a per-session token that every event request carries in the
+// X-Token header. Requests of one session run one at a time. A session ends when it restarts,
+// after `sessionTimeout` without requests, or when the server stops.
+#include <chrono>
+#include <cstddef>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
 namespace web {
+
+class Application;
 
 // The folder the browser client's files (index.html, CSS, JavaScript) were built from; the run
 // script and the program use it when no other folder is configured.
@@ -16,6 +26,14 @@ struct ServerConfig {
   std::string bindAddress = "0.0.0.0";
   std::string assetsDir = builtInAssetsDir();
   int threads = 0;                      // request threads; 0 = a sensible default
+  // What sessions are made of; nullptr: the program's registrations (web::application()).
+  Application* application = nullptr;
+  // A session without requests for this long ends (the browser then reloads into a new one).
+  std::chrono::seconds sessionTimeout{600};
+  // Where the sessions' cache folders are made; empty: <temp>/morvanell-cache.
+  std::string cacheDir;
+  // The largest request body accepted (larger ones get 413).
+  size_t maxBody = 1 << 20;
 };
 
 // Thrown by Server::start when the server cannot listen (bad port, port in use, missing assets).
@@ -43,6 +61,8 @@ public:
   bool running() const;
   int port() const;  // the port actually bound (after start)
   const ServerConfig& config() const;
+  // Sessions alive now.
+  size_t sessionCount() const;
 
 private:
   struct Impl;

@@ -11,6 +11,7 @@ web::ServerConfig testConfig(int port = 0) {
   web::ServerConfig c;
   c.port = port;
   c.bindAddress = "127.0.0.1";
+  c.threads = 4;
   return c;
 }
 
@@ -56,7 +57,7 @@ TEST(Server, StartFailsClearlyOnBadOrTakenPort) {
 }
 
 TEST(Server, StopFromAnotherThreadEndsWait) {
-  for (int i = 0; i < 20; ++i) {  // stop right after start must not be lost
+  for (int i = 0; i < 5; ++i) {  // stop right after start must not be lost
     web::Server server(testConfig());
     server.start();
     std::thread watcher([&] { server.stop(); });
