@@ -369,7 +369,14 @@ class PostgresConnection final : public Connection {
     const ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY)
       return r;
-    std::string msg = trimMessage(r ? PQresultErrorMessage(r.get()) : PQerrorMessage(conn_));
+    // The server's message on one line, with its detail ("Key (a)=(1) already exists."); the
+    // copy of the statement with a caret under the error position is left out.
+    std::string msg;
+    if (r) {
+      msg = trimMessage(PQresultErrorField(r.get(), PG_DIAG_MESSAGE_PRIMARY));
+      std::string detail = trimMessage(PQresultErrorField(r.get(), PG_DIAG_MESSAGE_DETAIL));
+      if (!msg.empty() && !detail.empty()) msg += " (" + detail + ")";
+    }
     if (msg.empty()) msg = trimMessage(PQerrorMessage(conn_));
     if (PQstatus(conn_) == CONNECTION_BAD)
       msg = "The connection to the database server was lost: " + msg;
