@@ -1,5 +1,7 @@
 #include "library/MsgBoxes.h"
 
+#include "library/T11.h"
+
 #include <cstdio>
 
 namespace {
@@ -34,7 +36,7 @@ IMsgBoxes& MsgBoxes()
     return CurrentBoxes ? *CurrentBoxes : fallback;
 }
 
-bool LibRightToLeft() { return CurrentBoxes && CurrentBoxes->RightToLeft(); }
+bool LibRightToLeft() { return CurrentBoxes ? CurrentBoxes->RightToLeft() : AppRightToLeft(); }
 
 bool HasMsgBoxes() { return CurrentBoxes != nullptr; }
 

@@ -29,7 +29,7 @@ bool HasMsgBoxes();
 
 // The text direction that the component library's own texts follow (error texts, item texts of
 // the bilingual lists, day-half markers): the language of the session whose boxes are installed on
-// this thread, else left to right (English), the direction the server itself never changes.
+// this thread, else the application's direction (AppRightToLeft, left to right unless set).
 bool LibRightToLeft();
 
 // Installs boxes for the current thread for the lifetime of the scope (nests; restores the
