@@ -9,6 +9,7 @@
 //   functions    IIF(cond, a, b)  SUM(expr[, Band])  COUNT([Band])  and the caller's functions
 //
 // "+" joins texts when either side is a text. Names and functions ignore letter case.
+#include <cstddef>
 #include <memory>
 #include <span>
 #include <stdexcept>
@@ -27,16 +28,45 @@ public:
   using std::runtime_error::runtime_error;
 };
 
+struct Expr;
+
+// Owns an expression tree; copying a template copies its trees.
+class ExprPtr {
+public:
+  ExprPtr() = default;
+  ExprPtr(std::nullptr_t) {}
+  ExprPtr(std::unique_ptr<Expr> p) : p_(std::move(p)) {}
+  ExprPtr(const ExprPtr& o);
+  ExprPtr& operator=(const ExprPtr& o);
+  ExprPtr(ExprPtr&&) noexcept = default;
+  ExprPtr& operator=(ExprPtr&&) noexcept = default;
+  ~ExprPtr();
+
+  Expr& operator*() const { return *p_; }
+  Expr* operator->() const { return p_.get(); }
+  Expr* get() const { return p_.get(); }
+  explicit operator bool() const { return p_ != nullptr; }
+
+private:
+  std::unique_ptr<Expr> p_;
+};
+
 struct Expr {
   enum class Kind { Literal, Name, Field, Call, Aggregate, Unary, Binary };
   Kind kind = Kind::Literal;
-  Value literal;                             // Literal
-  std::string name;                          // Name, Call and Aggregate: the name; Field: dataset
-  std::string field;                         // Field: the field; Unary and Binary: the operator
-  std::vector<std::unique_ptr<Expr>> args;   // operands and arguments
-  int slot = -1;  // Field: index in the template's field table; Aggregate: aggregate index
+  Value literal;                // Literal
+  std::string name;             // Name, Call and Aggregate: the name; Field: dataset
+  std::string field;            // Field: the field; Aggregate: the band; Unary, Binary: operator
+  std::vector<ExprPtr> args;    // operands and arguments
+  int slot = -1;  // Field: index in the report's field table; Aggregate: aggregate index
 };
-using ExprPtr = std::unique_ptr<Expr>;
+
+inline ExprPtr::ExprPtr(const ExprPtr& o) : p_(o.p_ ? std::make_unique<Expr>(*o.p_) : nullptr) {}
+inline ExprPtr& ExprPtr::operator=(const ExprPtr& o) {
+  if (this != &o) p_ = o.p_ ? std::make_unique<Expr>(*o.p_) : nullptr;
+  return *this;
+}
+inline ExprPtr::~ExprPtr() = default;
 
 // Parses one expression; throws Error ("... at position n") on a syntax error.
 ExprPtr parseExpression(std::string_view text);

@@ -24,6 +24,7 @@ struct JpegError {
   jpeg_error_mgr mgr;
   std::jmp_buf jump;
   char message[JMSG_LENGTH_MAX];
+  bool damaged;
 };
 
 void jpegErrorExit(j_common_ptr cinfo) {
@@ -31,7 +32,15 @@ void jpegErrorExit(j_common_ptr cinfo) {
   (*cinfo->err->format_message)(cinfo, err->message);
   std::longjmp(err->jump, 1);
 }
-void jpegSilent(j_common_ptr, int) {}
+// libjpeg reports damaged data (a file cut short, a bad marker) as a warning and goes on with
+// grey pixels; such a picture counts as broken.
+void jpegWarning(j_common_ptr cinfo, int level) {
+  auto* err = reinterpret_cast<JpegError*>(cinfo->err);
+  if (level < 0 && !err->damaged) {
+    err->damaged = true;
+    (*cinfo->err->format_message)(cinfo, err->message);
+  }
+}
 
 // Decodes into a cairo surface; nothing with a destructor lives between setjmp and longjmp.
 cairo_surface_t* decodeJpeg(const Bytes& bytes, std::string& error, bool& cmyk) {
@@ -42,8 +51,9 @@ cairo_surface_t* decodeJpeg(const Bytes& bytes, std::string& error, bool& cmyk) 
   unsigned char* volatile row = nullptr;
   cinfo.err = jpeg_std_error(&jerr.mgr);
   jerr.mgr.error_exit = jpegErrorExit;
-  jerr.mgr.emit_message = jpegSilent;
+  jerr.mgr.emit_message = jpegWarning;
   jerr.message[0] = 0;
+  jerr.damaged = false;
   if (setjmp(jerr.jump)) {
     jpeg_destroy_decompress(&cinfo);
     if (surface) cairo_surface_destroy(surface);
@@ -91,6 +101,11 @@ cairo_surface_t* decodeJpeg(const Bytes& bytes, std::string& error, bool& cmyk) 
   jpeg_finish_decompress(&cinfo);
   jpeg_destroy_decompress(&cinfo);
   std::free(row);
+  if (jerr.damaged) {
+    cairo_surface_destroy(surface);
+    error = std::string("broken JPEG data: ") + jerr.message;
+    return nullptr;
+  }
   cairo_surface_mark_dirty(surface);
   return static_cast<cairo_surface_t*>(surface);
 }

@@ -38,6 +38,11 @@ public:
       throw Error("Template '" + name_ + "': not valid XML: " + r.description() + " at line " +
                   std::to_string(lineOf(r.offset)));
     pugi::xml_node root = doc.document_element();
+    int roots = 0;
+    for (pugi::xml_node n : doc.children()) roots += n.type() == pugi::node_element;
+    if (roots != 1)
+      throw Error("Template '" + name_ + "': not valid XML: " +
+                  (roots ? "more than one root element" : "no root element"));
     if (std::string_view(root.name()) != "report")
       fail(root, "the root element must be <report>, not <" + std::string(root.name()) + ">");
     Template t;
@@ -228,8 +233,8 @@ private:
     b.name = n.attribute("name").as_string((defName + std::to_string(++counters[typeName])).c_str());
     if (!bandNames_.insert(lower(b.name)).second) fail(n, "two bands are named '" + b.name + "'");
     object_ = typeName + " band '" + b.name + "'";
-    b.height = nonNegative(n, "height", -1);
-    if (b.height < 0) fail(n, "a band needs its height");
+    if (!n.attribute("height")) fail(n, "a band needs its height");
+    b.height = nonNegative(n, "height", 0);
     bool data = type == BandType::MasterData || type == BandType::DetailData;
     if (data) b.dataset = required(n, "dataset");
     else if (n.attribute("dataset")) fail(n, "only data bands have a dataset");
