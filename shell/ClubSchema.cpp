@@ -146,18 +146,27 @@ std::string InsertSql(const SeedRows& seed, std::size_t row)
     return "INSERT INTO " + seed.table + " (" + JoinNames(seed.columns) + ") VALUES (" + values + ")";
 }
 
-std::vector<std::string> SchemaStatements(Engine engine)
+namespace {
+
+std::vector<std::string> Statements(const std::vector<Table>& tables, const std::vector<SeedRows>& seeds, Engine engine)
 {
     std::vector<std::string> statements;
-    for (const auto& table : Tables())
+    for (const auto& table : tables)
         statements.push_back(CreateTableSql(table, engine));
-    for (const auto& table : Tables())
+    for (const auto& table : tables)
         for (const auto& index : table.indexes)
             statements.push_back(CreateIndexSql(table, index, engine));
-    for (const auto& seed : InitialRows())
+    for (const auto& seed : seeds)
         for (std::size_t row = 0; row < seed.rows.size(); ++row)
             statements.push_back(InsertSql(seed, row));
     return statements;
+}
+
+} // namespace
+
+std::vector<std::string> SchemaStatements(Engine engine)
+{
+    return Statements(Tables(), InitialRows(), engine);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -262,6 +271,11 @@ std::vector<Table> TablesAtVersion(std::string_view version)
         tables.push_back(std::move(old));
     }
     return tables;
+}
+
+std::vector<std::string> SchemaStatementsAtVersion(std::string_view version, Engine engine)
+{
+    return Statements(TablesAtVersion(version), InitialRowsAtVersion(version), engine);
 }
 
 std::vector<SeedRows> InitialRowsAtVersion(std::string_view version)

@@ -90,6 +90,8 @@ int CompareVersions(std::string_view a, std::string_view b);
 std::vector<Table> TablesAtVersion(std::string_view version);
 // The first rows such a database holds: those of its tables, restricted to its columns.
 std::vector<SeedRows> InitialRowsAtVersion(std::string_view version);
+// The statements that make such a database (its Settings row "Version" left to the caller).
+std::vector<std::string> SchemaStatementsAtVersion(std::string_view version, Engine engine);
 
 // One entry of that record: the version from which a table (column empty) or a column exists.
 struct SchemaChange {
