@@ -2,6 +2,8 @@
 
 #include "shell/ClubSchema.h"
 
+#include "platform/data/SqlText.h"
+
 #include <algorithm>
 #include <charconv>
 
@@ -68,20 +70,7 @@ const Table* FindTable(std::string_view name)
 
 std::string ColumnTypeSql(const Column& column, Engine engine)
 {
-    const bool pg = engine == Engine::PostgreSQL;
-    switch (column.type) {
-    case ColumnType::Integer: return "INTEGER";
-    case ColumnType::SmallInt:
-    case ColumnType::TinyInt: return "SMALLINT";
-    case ColumnType::Bit: return pg ? "SMALLINT" : "INTEGER";
-    case ColumnType::Money: return "NUMERIC(19,4)";
-    case ColumnType::Float: return pg ? "DOUBLE PRECISION" : "REAL";
-    case ColumnType::Varchar: return "VARCHAR(" + std::to_string(column.size) + ")";
-    case ColumnType::VarcharMax:
-    case ColumnType::Text: return "TEXT";
-    case ColumnType::VarBinaryMax: return pg ? "BYTEA" : "BLOB";
-    }
-    return "TEXT";
+    return data::Dialect::of(engine).typeName(column.type, column.size);
 }
 
 std::string ColumnSql(const Column& column, Engine engine)
@@ -121,17 +110,6 @@ std::string AddColumnSql(const Table& table, const Column& column, Engine engine
     return "ALTER TABLE " + table.name + " ADD COLUMN " + ColumnSql(column, engine);
 }
 
-std::string QuoteSql(std::string_view text)
-{
-    std::string out = "'";
-    for (char c : text) {
-        out += c;
-        if (c == '\'')
-            out += '\'';
-    }
-    return out + "'";
-}
-
 std::string InsertSql(const SeedRows& seed, std::size_t row)
 {
     std::string values;
@@ -141,7 +119,7 @@ std::string InsertSql(const SeedRows& seed, std::size_t row)
         if (const auto* number = std::get_if<long long>(&value))
             values += std::to_string(*number);
         else
-            values += QuoteSql(std::get<std::string>(value));
+            values += data::sql::quoteText(std::get<std::string>(value));
     }
     return "INSERT INTO " + seed.table + " (" + JoinNames(seed.columns) + ") VALUES (" + values + ")";
 }

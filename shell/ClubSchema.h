@@ -10,18 +10,18 @@
 #include <variant>
 #include <vector>
 
+#include "platform/data/Dialect.h"
+
 namespace ClubSchema {
 
 // The version a database made by this program carries (Settings row 1, "Version").
 inline constexpr std::string_view CurrentVersion = "2.0.48";
 
-enum class Engine { SQLite, PostgreSQL };
+using Engine = data::Engine;
 
-// Column types as the schema spells them; the emitters map them per engine:
-//   Integer  INTEGER        | SmallInt, TinyInt  SMALLINT    | Bit  SMALLINT (PostgreSQL) / INTEGER (SQLite), 0 or 1
-//   Money    NUMERIC(19,4)  | Float  DOUBLE PRECISION / REAL  | Varchar(n)  VARCHAR(n)
-//   VarcharMax, Text  TEXT  | VarBinaryMax  BYTEA / BLOB
-enum class ColumnType { Integer, SmallInt, TinyInt, Bit, Money, Float, Varchar, VarcharMax, Text, VarBinaryMax };
+// Column types as the schema spells them (varchar(max) is Text, varBinary(max) is Blob); the
+// data layer's dialect gives each engine's type name.
+using ColumnType = data::ColumnKind;
 
 struct Column {
     std::string name;
@@ -79,8 +79,6 @@ std::string AddColumnSql(const Table& table, const Column& column, Engine engine
 std::string InsertSql(const SeedRows& seed, std::size_t row);
 // Every table, then every index, then every first row: the schema of a new database.
 std::vector<std::string> SchemaStatements(Engine engine);
-// A text as an SQL string literal: enclosed in single quotes, embedded quotes doubled.
-std::string QuoteSql(std::string_view text);
 
 // --- History: the shapes older databases have ---
 // Versions compare by their numbers ("2.0.4" before "2.0.39").

@@ -2,6 +2,7 @@
 
 #include "library/T11.h"
 #include "platform/data/DateTime.h"
+#include "platform/data/SqlText.h"
 
 #include <array>
 #include <string_view>
@@ -74,7 +75,7 @@ std::string SqlTextArray(const std::array<std::string_view, 7>& names)
 {
     std::string out = "ARRAY[";
     for (std::size_t i = 0; i < names.size(); ++i)
-        out += (i ? ", " : "") + ClubSchema::QuoteSql(names[i]);
+        out += (i ? ", " : "") + data::sql::quoteText(names[i]);
     return out + "]";
 }
 
@@ -138,7 +139,7 @@ std::string DateDayName(long long pDate, long long Hijri, long long RightLeft)
 
 std::vector<std::string> RoutineStatements(ClubSchema::Engine engine)
 {
-    if (engine != ClubSchema::Engine::PostgreSQL)
+    if (engine != ClubSchema::Engine::Postgres)
         return {};
     const std::string head = " LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE RETURN ";
     // y, m and d of a date integer, for the bodies that need them more than once.

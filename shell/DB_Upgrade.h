@@ -27,6 +27,9 @@ class Connection;
 
 class TDBUpgrade {
 public:
+    // The key of the PostgreSQL advisory lock an upgrade holds (advisory locks are per database).
+    static constexpr long long AdvisoryLockKey = 0x4d6f7276'00000001LL;
+
     explicit TDBUpgrade(data::Connection& connection);
 
     // True when the database has a table of that name; letter case is ignored.

@@ -26,7 +26,7 @@ TEST(ClubSchemaCatalogue, HoldsTheTablesIndexesAndFirstRowsOfANewDatabase)
     for (const auto& seed : InitialRows())
         rows += seed.rows.size();
     EXPECT_EQ(rows, 105u);
-    EXPECT_EQ(SchemaStatements(Engine::SQLite).size(), 55u + 38u + 105u);
+    EXPECT_EQ(SchemaStatements(Engine::Sqlite).size(), 55u + 38u + 105u);
 
     EXPECT_EQ(Tables().front().name, "secUsers");
     EXPECT_EQ(Tables().back().name, "ValueListsD");
@@ -70,7 +70,7 @@ TEST(ClubSchemaCatalogue, EmitsEachEnginesTypesKeysAndDefaults)
 {
     const Table* banks = FindTable("BANKS");
     ASSERT_NE(banks, nullptr);
-    EXPECT_EQ(CreateTableSql(*banks, Engine::PostgreSQL),
+    EXPECT_EQ(CreateTableSql(*banks, Engine::Postgres),
               "CREATE TABLE Banks (Bank_id SMALLINT NOT NULL, Bank_Code VARCHAR(100), name_a VARCHAR(100), "
               "name_e VARCHAR(100), Contact VARCHAR(50), Phone_1 VARCHAR(15), Phone_2 VARCHAR(15), Fax VARCHAR(15), "
               "Mobile VARCHAR(15), EMail VARCHAR(50), WEB VARCHAR(100), Address TEXT, Remarks TEXT, "
@@ -80,7 +80,7 @@ TEST(ClubSchemaCatalogue, EmitsEachEnginesTypesKeysAndDefaults)
     // Key columns are NOT NULL even where the schema leaves it unsaid (SQLite would admit NULL).
     const Table* check = FindTable("Check_in");
     ASSERT_NE(check, nullptr);
-    EXPECT_EQ(CreateTableSql(*check, Engine::SQLite),
+    EXPECT_EQ(CreateTableSql(*check, Engine::Sqlite),
               "CREATE TABLE Check_in (Agr_id INTEGER NOT NULL, Svc_id SMALLINT NOT NULL, Check_date INTEGER NOT NULL, "
               "Check_time SMALLINT NOT NULL, Rec_id SMALLINT DEFAULT 0, "
               "PRIMARY KEY (Agr_id, Svc_id, Check_date, Check_time))");
@@ -99,14 +99,14 @@ TEST(ClubSchemaCatalogue, EmitsEachEnginesTypesKeysAndDefaults)
                           TypeCase{"Vouchers", "Cust_id", "NUMERIC(19,4)", "NUMERIC(19,4)"}}) {
         const Column* column = FindTable(c.table)->findColumn(c.column);
         ASSERT_NE(column, nullptr) << c.column;
-        EXPECT_EQ(ColumnTypeSql(*column, Engine::SQLite), c.sqlite) << c.column;
-        EXPECT_EQ(ColumnTypeSql(*column, Engine::PostgreSQL), c.postgres) << c.column;
+        EXPECT_EQ(ColumnTypeSql(*column, Engine::Sqlite), c.sqlite) << c.column;
+        EXPECT_EQ(ColumnTypeSql(*column, Engine::Postgres), c.postgres) << c.column;
     }
 
     const Table* users = FindTable("secUsers");
-    EXPECT_EQ(CreateIndexSql(*users, users->indexes[1], Engine::PostgreSQL),
+    EXPECT_EQ(CreateIndexSql(*users, users->indexes[1], Engine::Postgres),
               "CREATE UNIQUE INDEX secUsers_K1 ON secUsers (lower(User_name))");
-    EXPECT_EQ(CreateIndexSql(*users, users->indexes[2], Engine::SQLite),
+    EXPECT_EQ(CreateIndexSql(*users, users->indexes[2], Engine::Sqlite),
               "CREATE UNIQUE INDEX secUsers_K2 ON secUsers (Parent_id, User_id)");
 }
 
