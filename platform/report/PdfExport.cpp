@@ -150,7 +150,6 @@ ExportResult Report::exportPdf(const std::string& path) const {
   if (writer.error) error = std::strerror(writer.error);
   else if (status != CAIRO_STATUS_SUCCESS) error = cairo_status_to_string(status);
   if (std::fflush(writer.file) != 0 && error.empty()) error = std::strerror(errno);
-  if (::fsync(::fileno(writer.file)) != 0 && error.empty()) error = std::strerror(errno);
   if (std::fclose(writer.file) != 0 && error.empty()) error = std::strerror(errno);
   if (error.empty() && std::rename(temp.c_str(), path.c_str()) != 0) error = std::strerror(errno);
   if (!error.empty()) {

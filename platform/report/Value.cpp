@@ -52,17 +52,20 @@ std::string Value::toText() const {
       double d = asFloat();
       if (std::isnan(d)) return "NaN";
       if (std::isinf(d)) return d > 0 ? "INF" : "-INF";
+      // Fifteen significant digits, as reports have always printed floats: 0.1 + 0.2 is 0.3.
       char buf[64];
-      auto [p, ec] = std::to_chars(buf, buf + sizeof buf, d);
-      std::string s(buf, p);
+      std::snprintf(buf, sizeof buf, "%.15g", d);
+      std::string s(buf);
       return s == "-0" ? "0" : s;
     }
     case Kind::Money: return moneyToText(asMoney());
     case Kind::DateTime: {
       CivilDateTime c = decodeDateTime(asDateTime());
+      std::string time = twoDigits(c.hour) + ":" + twoDigits(c.minute) + ":" + twoDigits(c.second);
+      double days = asDateTime().days;
+      if (days > -1 && days < 1 && days != 0) return time;  // a time of day without a date
       std::string s = twoDigits(c.day) + "/" + twoDigits(c.month) + "/" + std::to_string(c.year);
-      if (c.hour || c.minute || c.second)
-        s += " " + twoDigits(c.hour) + ":" + twoDigits(c.minute) + ":" + twoDigits(c.second);
+      if (c.hour || c.minute || c.second) s += " " + time;
       return s;
     }
     case Kind::Text: return asText();

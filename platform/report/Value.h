@@ -58,9 +58,9 @@ public:
   // true as 1); a text that holds a number in the C locale gives that number; anything else 0.
   double toDouble() const;
   // The text a report prints when no display format is given: integers plainly, money with up to
-  // four decimals and no trailing zeros, floats in their shortest exact form, date-times as
-  // dd/mm/yyyy (with hh:nn:ss when there is a time of day), booleans as True/False, null and bytes
-  // as nothing.
+  // four decimals and no trailing zeros, floats with fifteen significant digits, date-times as
+  // dd/mm/yyyy (with hh:nn:ss when there is a time of day; a time alone as hh:nn:ss), booleans as
+  // True/False, null and bytes as nothing.
   std::string toText() const;
   // Truth of a condition: booleans as they are, numbers when not zero, texts other than "", "0"
   // and "false" (letter case ignored), never null or bytes.

@@ -38,7 +38,8 @@ TEST(ReportExpression, EvaluatesOperatorsLiteralsAndFunctions) {
       {"'5' = 5", "True"},
       {"Null + 1", "1"},
       {"'x' + Null", "x"},
-      {"0.1 + 0.2", "0.30000000000000004"},
+      {"0.1 + 0.2", "0.3"},
+      {"1 / 3", "0.333333333333333"},
   };
   for (const Case& c : cases) EXPECT_EQ(calcText(r, c.expr), c.text) << c.expr;
 }
@@ -166,6 +167,8 @@ TEST(ReportFormat, NumbersAndDates) {
   EXPECT_EQ(report::formatDate(dt, "d-m-yy h:nn am/pm"), "10-5-24 1:05 pm");
   EXPECT_EQ(report::formatDate(dt, "yyyy'y' mm"), "2024y 05");
   EXPECT_EQ(Value(dt).toText(), "10/05/2024 13:05:09");
+  EXPECT_EQ(Value::dateTime(0.5).toText(), "12:00:00");
+  EXPECT_EQ(Value::dateTime(45422).toText(), "10/05/2024");
   EXPECT_EQ(report::decodeDateTime(report::DateTime{45422}).dayOfWeek, 6);  // 2024-05-10, a Friday
   EXPECT_EQ(report::decodeDateTime(report::DateTime{-1.25}).day, 29);
   EXPECT_EQ(report::decodeDateTime(report::DateTime{-1.25}).hour, 6);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <thread>
 
 #include "ReportTestSupport.h"
 #include "platform/report/Report.h"
@@ -68,6 +69,34 @@ TEST(ReportPdf, MirroringMovesColumnsToTheOtherSide) {
   EXPECT_NEAR(find(ltr, "No").left, margin + band - 658 - 60, 1e-6);
   EXPECT_NEAR(find(ltr, "Amount").left, margin + band - 120, 1e-6);
   EXPECT_EQ(find(ltr, "NameA").text, "أحمد علي");
+}
+
+// Sessions print at the same time on their request threads; each report has its own fonts.
+TEST(ReportPdf, ReportsPrintOnSeveralThreadsAtOnce) {
+  rtest::TempDir dir;
+  std::vector<std::thread> threads;
+  std::vector<std::string> errors(4);
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 3; ++round) {
+        Report r;
+        rtest::MixedData data;
+        r.loadFromFile(rtest::templatePath("mixed.fr3"));
+        if (t % 2) report::mirrorLayout(r.model());
+        data.attach(r);
+        r.prepare();
+        auto result = r.exportPdf(dir.file("t" + std::to_string(t) + ".pdf"));
+        if (!result) errors[size_t(t)] = result.error;
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  for (int t = 0; t < 4; ++t) {
+    EXPECT_EQ(errors[size_t(t)], "");
+    std::string text = rtest::pdfText(dir.file("t" + std::to_string(t) + ".pdf"));
+    EXPECT_NE(text.find("كشف المدفوعات للعضو أحمد علي"), std::string::npos) << text;
+    EXPECT_NE(text.find("1,462.52"), std::string::npos) << text;
+  }
 }
 
 // ---- reference images ----------------------------------------------------------------------
