@@ -1,5 +1,6 @@
 #include "shell/DB_Upgrade.h"
 
+#include "library/Tx11AdoConnection.h"
 #include "platform/data/Connection.h"
 #include "platform/data/Error.h"
 #include "platform/data/SwallowedErrors.h"
@@ -494,4 +495,11 @@ bool UpgradeDatabase(data::Connection& Connection)
 {
     TDBUpgrade(Connection).Run();
     return false;
+}
+
+bool UpgradeDatabase(Tx11AdoConnection& Connection)
+{
+    if (!Connection.Connected())
+        return false;
+    return UpgradeDatabase(*Connection.Driver());
 }

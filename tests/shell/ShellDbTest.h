@@ -67,8 +67,7 @@ protected:
     {
         if (isSqlite())
             return CreateClubDatabaseFile(ClubDatabaseFileName(Folder(), name), init);
-        serverDatabases_.insert(ServerName(name));
-        return CreateClubDatabaseOnServer(Server(), ServerName(name), init);
+        return CreateClubDatabaseOnServer(Server(), ServerDatabaseName(name), init);
     }
 
     // Whether anything of a database of that name exists (for a file: any file whose name starts
@@ -94,7 +93,22 @@ protected:
         return data::ConnectionParams::fromPostgresConninfo(pg);
     }
 
-private:
+    // The name a server database of the test gets (dropped at the end of the test).
+    std::string ServerDatabaseName(const std::string& name)
+    {
+        serverDatabases_.insert(ServerName(name));
+        return ServerName(name);
+    }
+
+    // The parameters of the server database `name` of the test.
+    data::ConnectionParams Params(const std::string& name)
+    {
+        auto params = Server();
+        params.database = ServerDatabaseName(name);
+        return params;
+    }
+
+    // A folder of the test, removed at its end.
     std::string Folder()
     {
         if (folder_.empty()) {
@@ -107,6 +121,7 @@ private:
         return folder_ + "/";
     }
 
+private:
     static std::string ServerName(const std::string& name)
     {
         return "morvanell_s_" + std::to_string(::getpid()) + "_" + name;
