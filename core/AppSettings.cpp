@@ -10,6 +10,7 @@
 #include "core/CoreSession.h"
 #include "core/CoreText.h"
 #include "library/T11.h"
+#include "platform/data/SwallowedErrors.h"
 
 namespace {
 
@@ -296,6 +297,7 @@ std::string ReadNamedSetting(TSettingsStore& Store, const std::string& Name,
     return value->empty() ? Default : *value;
   } catch (const std::exception& e) {
     core_notify::Log("ReadNamedSetting: " + Name + ": " + e.what());
+    data::reportSwallowedError("ReadNamedSetting", e.what());
     return Default;
   }
 }
@@ -306,6 +308,7 @@ void WriteNamedSetting(TSettingsStore& Store, const std::string& Name, const std
     Store.Put(Name, Value, UserID);
   } catch (const std::exception& e) {
     core_notify::Log(std::string("CopyStreamToFile1:") + e.what());
+    data::reportSwallowedError("WriteNamedSetting", e.what());
   }
 }
 

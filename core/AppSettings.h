@@ -3,11 +3,17 @@
 // whole installation (User_ID 0) or per user, keyed by the upper-cased setting name. LoadSettings
 // fills the session's record, creating every missing row with its default; SaveSettings writes the
 // record back. Also the session's date format settings and the calendar switch of UseHijri.
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/Common_Types.h"
+
+namespace data {
+class Connection;
+}
 
 // The schema version every save stamps into the "Version" row.
 inline constexpr const char* kSettingsVersion = "2.0.48";
@@ -25,6 +31,24 @@ public:
   virtual std::optional<std::string> Find(const std::string& Name, int UserID) = 0;
   // Updates the row, or inserts it with the name upper-cased and a new Setting_id.
   virtual void Put(const std::string& Name, const std::string& Value, int UserID) = 0;
+};
+
+// The Settings table of a database. Its rows are read once when the store is made; each Put writes
+// one row at once. A new row takes the table's highest Setting_id plus one inside the insert's
+// transaction; an insert that meets a row another session wrote meanwhile is retried.
+class TDbSettingsStore : public TSettingsStore {
+public:
+  explicit TDbSettingsStore(data::Connection& Db);
+  std::optional<std::string> Find(const std::string& Name, int UserID) override;
+  void Put(const std::string& Name, const std::string& Value, int UserID) override;
+
+private:
+  struct Row {
+    int64_t Setting_id;
+    std::string Value;
+  };
+  data::Connection& db_;
+  std::map<std::pair<int, std::string>, Row> rows_;  // (User_ID, upper-cased name)
 };
 
 // How a key is read and written: for the installation (user 0), for the user, or both (a read

@@ -7,6 +7,7 @@
 #include "core/CoreText.h"
 #include "core/SQLBuilders.h"
 #include "library/T11.h"
+#include "platform/data/SqlText.h"
 
 using core_text::Tokens;
 
@@ -142,7 +143,7 @@ void ListToSQLInQuoted(const std::string& List, const std::string& Field, std::s
   for (const auto& item : Tokens(List, ",")) {
     if (item.empty()) continue;
     if (!items.empty()) items += ",";
-    items += core_text::QuotedSQL(item);
+    items += data::sql::quoteText(item);
   }
   Result = items.empty() ? "" : Field + " in (" + items + " )";
 }

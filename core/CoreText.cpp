@@ -40,16 +40,6 @@ std::optional<long long> ToInt(std::string_view Text) {
   return value;
 }
 
-std::string QuotedSQL(std::string_view Text) {
-  std::string out = "'";
-  for (char c : Text) {
-    if (c == '\'') out += '\'';
-    out += c;
-  }
-  out += '\'';
-  return out;
-}
-
 std::string ReplaceAllNoCase(std::string_view Text, std::string_view From, std::string_view To) {
   if (From.empty()) return std::string(Text);
   const auto upperText = UpperAscii(std::string(Text));

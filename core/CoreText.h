@@ -19,9 +19,6 @@ bool IsBlank(std::string_view Text);
 // The whole text as a decimal integer (optional leading '-'); nothing otherwise.
 std::optional<long long> ToInt(std::string_view Text);
 
-// Text as an SQL string literal: in single quotes, each quote inside doubled.
-std::string QuotedSQL(std::string_view Text);
-
 // Every occurrence of From replaced by To, From compared ignoring ASCII case.
 std::string ReplaceAllNoCase(std::string_view Text, std::string_view From, std::string_view To);
 

@@ -5,6 +5,7 @@
 #include "core/CoreSession.h"
 #include "core/CoreText.h"
 #include "library/T11.h"
+#include "platform/data/Connection.h"
 
 namespace {
 
@@ -64,4 +65,9 @@ bool ReadAppDBType() {
     core_notify::Log(std::string("ReadAppDBType: ") + e.what());
   }
   return configured;
+}
+
+void LockForNextNumber(data::Connection& Db, const std::string& Table) {
+  if (Db.engine() == data::Engine::Postgres)
+    Db.execute("Lock Table " + Table + " In Share Row Exclusive Mode");
 }

@@ -7,6 +7,7 @@
 
 #include "core/AppSettings.h"
 #include "library/T11.h"
+#include "platform/data/SwallowedErrors.h"
 #include "tests/core/CoreTestSession.h"
 #include "tests/core/MemorySettingsStore.h"
 
@@ -175,6 +176,7 @@ struct FailingStore : TSettingsStore {
 TEST_F(SettingsRules, AStoreThatFailsGivesDefaultsAndLogLines) {
   FailingStore failing;
   TAppSetupDataRec setup;
+  data::ExpectSwallowedErrors expected;
   LoadSettings(failing, setup, 0);
   EXPECT_EQ(setup.BackupCount, 10);
   SaveSettings(failing, setup, 0);
