@@ -28,7 +28,7 @@ protected:
 
   // Creates the named tables of the club database, with their indexes.
   void CreateTables(std::initializer_list<const char*> names) {
-    const auto engine = isSqlite() ? ClubSchema::Engine::SQLite : ClubSchema::Engine::PostgreSQL;
+    const auto engine = this->engine();
     for (const char* name : names) {
       const auto* table = ClubSchema::FindTable(name);
       ASSERT_NE(table, nullptr) << name;
