@@ -14,7 +14,9 @@
 #include <mutex>
 
 #include "library/T11Text.h"
+#include "platform/data/Abort.h"
 #include "platform/data/Error.h"
+#include "platform/data/Field.h"
 
 namespace {
 std::atomic<bool> GAppRightToLeft{false};
@@ -272,6 +274,19 @@ bool IsBlank(std::string_view S)
         if (static_cast<unsigned char>(c) > ' ') return false;
     return true;
 }
+
+std::string FieldText(const data::Field& Field)
+{
+    try {
+        return Field.text();
+    } catch (const data::SilentAbort&) {
+        throw;  // an action ended on purpose is no read failure
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+bool IsFieldBlank(const data::Field& Field) { return IsBlank(FieldText(Field)); }
 
 bool TextIsTrue(std::string_view S)
 {

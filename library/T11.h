@@ -18,6 +18,10 @@
 #include "platform/data/FormatSettings.h"
 #include "platform/data/Value.h"
 
+namespace data {
+class Field;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Application text direction
 
@@ -113,6 +117,9 @@ inline data::Value IIf(bool Condition, const data::Value& A, const data::Value& 
 
 // True when the text without leading and trailing blanks and control characters is empty.
 bool IsBlank(std::string_view S);
+// The field's text; the empty text when reading it fails in any way.
+std::string FieldText(const data::Field& Field);
+bool IsFieldBlank(const data::Field& Field);
 // True when the text is "TRUE" in any letter case.
 bool TextIsTrue(std::string_view S);
 // A 32-bit integer: leading blanks, a sign, decimal digits or a "$"/"0x" hexadecimal prefix;

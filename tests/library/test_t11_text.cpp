@@ -2,6 +2,7 @@
 
 #include "library/T11.h"
 #include "platform/data/Error.h"
+#include "platform/data/Field.h"
 
 TEST(T11Text, BiDiTextFollowsTheApplicationDirection)
 {
@@ -59,6 +60,23 @@ TEST(T11Text, BlankAndTrue)
     EXPECT_TRUE(TextIsTrue("tRuE"));
     EXPECT_FALSE(TextIsTrue(" true"));
     EXPECT_FALSE(TextIsTrue("1"));
+}
+
+TEST(T11Text, FieldText)
+{
+    data::Field field("Name", data::FieldType::String, 50);
+    // Outside a dataset the field has no value to read: the empty text, no error.
+    EXPECT_EQ(FieldText(field), "");
+    EXPECT_TRUE(IsFieldBlank(field));
+    std::string shown = " \t";
+    field.onGetText = [&](data::Field&, std::string& text, bool) { text = shown; };
+    EXPECT_EQ(FieldText(field), " \t");
+    EXPECT_TRUE(IsFieldBlank(field));
+    shown = " أحمد ";
+    EXPECT_EQ(FieldText(field), " أحمد ");
+    EXPECT_FALSE(IsFieldBlank(field));
+    field.onGetText = [](data::Field&, std::string&, bool) { throw std::runtime_error("bad"); };
+    EXPECT_EQ(FieldText(field), "");
 }
 
 TEST(T11Text, StrToIntZ)
