@@ -50,6 +50,7 @@ void BM_CreateSqlite(benchmark::State& state)
         fs::remove(file);
         state.ResumeTiming();
     }
+    fs::remove_all(fs::path(file).parent_path());
 }
 BENCHMARK(BM_CreateSqlite)->Unit(benchmark::kMillisecond);
 
@@ -110,6 +111,8 @@ void BM_UpgradeFromOldest(benchmark::State& state)
         UpgradeDatabase(*conn);
     }
     conn.reset();
+    if (engine == data::Engine::Sqlite)
+        fs::remove_all(BenchFolder());
     if (!dropName.empty()) {
         data::ConnectionParams server;
         Server(state, server);
