@@ -93,34 +93,31 @@ ValueType typeOf(Decl d) {
   return ValueType::Null;
 }
 
-Value textOf(sqlite3_value* v) {
-  return Value(std::string(reinterpret_cast<const char*>(sqlite3_value_text(v)),
-                           static_cast<size_t>(sqlite3_value_bytes(v))));
-}
-
 Value bytesOf(const void* p, int n) {
   auto b = static_cast<const unsigned char*>(p);
   return Value(Bytes(b, b + n));
 }
 
-// A value as SQLite holds it.
-Value storedValue(sqlite3_value* v) {
-  switch (sqlite3_value_type(v)) {
-    case SQLITE_INTEGER: return Value(static_cast<int64_t>(sqlite3_value_int64(v)));
-    case SQLITE_FLOAT: return Value(sqlite3_value_double(v));
-    case SQLITE_TEXT: return textOf(v);
-    case SQLITE_BLOB: return bytesOf(sqlite3_value_blob(v), sqlite3_value_bytes(v));
-    default: return Value::null();
+// A money amount SQLite holds as a double, rounded to four decimals half to even, as
+// Currency::fromDouble rounds it. Most amounts are far from a tie at the fifth decimal: those are
+// rounded directly (exact below 10^8, where the double's error is far below the margin); the rest
+// take the decimal way.
+Value moneyOf(double x) {
+  const double scaled = x * 10000.0;
+  if (std::fabs(scaled) < 1e12) {
+    const double whole = std::nearbyint(scaled);
+    if (std::fabs(std::fabs(scaled - whole) - 0.5) > 1e-3)
+      return Value(Currency::fromRaw(static_cast<int64_t>(whole)));
   }
+  return Value(Currency::fromDouble(x));
 }
 
-// A column's value as its declared type reads it.
-Value readColumn(sqlite3_stmt* st, int i, Decl d) {
-  const int storage = sqlite3_column_type(st, i);
-  switch (storage) {
+// A value as the declared type of its column reads it (Decl::None: as SQLite holds it).
+Value readValue(sqlite3_value* v, Decl d) {
+  switch (sqlite3_value_type(v)) {
     case SQLITE_NULL: return Value::null();
     case SQLITE_INTEGER: {
-      int64_t n = sqlite3_column_int64(st, i);
+      int64_t n = sqlite3_value_int64(v);
       if (d == Decl::Currency && n < INT64_MAX / 10000 && n > -INT64_MAX / 10000)
         return Value(Currency::fromRaw(n * 10000));
       if (d == Decl::Boolean) return Value(n != 0);
@@ -128,14 +125,14 @@ Value readColumn(sqlite3_stmt* st, int i, Decl d) {
       return Value(n);
     }
     case SQLITE_FLOAT: {
-      double x = sqlite3_column_double(st, i);
-      if (d == Decl::Currency && std::fabs(x) < 9.2e14) return Value(Currency::fromDouble(x));
+      double x = sqlite3_value_double(v);
+      if (d == Decl::Currency && std::fabs(x) < 9.2e14) return moneyOf(x);
       if (d == Decl::DateTime) return Value::fromDateTime(x);
       return Value(x);
     }
     case SQLITE_TEXT: {
-      std::string_view s(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
-                         static_cast<size_t>(sqlite3_column_bytes(st, i)));
+      std::string_view s(reinterpret_cast<const char*>(sqlite3_value_text(v)),
+                         static_cast<size_t>(sqlite3_value_bytes(v)));
       if (d == Decl::DateTime) {
         if (auto dt = parseIsoText(s)) return Value::fromDateTime(*dt);
       } else if (d == Decl::Currency) {
@@ -144,9 +141,12 @@ Value readColumn(sqlite3_stmt* st, int i, Decl d) {
       return Value(std::string(s));
     }
     default:
-      return bytesOf(sqlite3_column_blob(st, i), sqlite3_column_bytes(st, i));
+      return bytesOf(sqlite3_value_blob(v), sqlite3_value_bytes(v));
   }
 }
+
+// A column of the current row; its value object is read directly, one look-up for all calls.
+Value readColumn(sqlite3_stmt* st, int i, Decl d) { return readValue(sqlite3_column_value(st, i), d); }
 
 int bindValue(sqlite3_stmt* st, int idx, const Value& v) {
   switch (v.type()) {
@@ -206,7 +206,7 @@ void callFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   try {
     std::vector<Value> args;
     args.reserve(static_cast<size_t>(argc));
-    for (int i = 0; i < argc; ++i) args.push_back(storedValue(argv[i]));
+    for (int i = 0; i < argc; ++i) args.push_back(readValue(argv[i], Decl::None));
     setResult(ctx, (*fn)(args));
   } catch (const std::exception& e) {
     sqlite3_result_error(ctx, e.what(), -1);
