@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Configures and builds the program, the tests and the benchmarks into build/ (Ninja, RelWithDebInfo).
-# Usage: scripts/build.sh [extra targets or ninja options]
+# Configures and builds into build/ (Ninja, RelWithDebInfo): the program, the tests and the
+# benchmarks, or only the targets named. Extra cmake options for a first configure come from
+# MORVANELL_CMAKE_ARGS; another build folder from MORVANELL_BUILD_DIR.
+# Usage: scripts/build.sh [targets...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="${MORVANELL_BUILD_DIR:-$root/build}"
 if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-RelWithDebInfo}" >/dev/null
+  # shellcheck disable=SC2086
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-RelWithDebInfo}" \
+    ${MORVANELL_CMAKE_ARGS:-} >/dev/null
 fi
-cmake --build "$build" -- "$@"
+if [ $# -gt 0 ]; then cmake --build "$build" --target "$@"; else cmake --build "$build"; fi
