@@ -12,6 +12,9 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include "library/T11.h"
 
@@ -20,10 +23,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A port nobody listens on: bound to port 0 by the kernel's choice, then closed again.
 int FreePort() {
-    httplib::Server probe;
-    int port = probe.bind_to_any_port("127.0.0.1");
-    return port;
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    close(fd);
+    return ntohs(addr.sin_port);
 }
 
 std::string ReadFile(const fs::path& p) {
@@ -82,6 +92,7 @@ protected:
     int GetStatus(int port) {
         httplib::Client client("127.0.0.1", port);
         client.set_connection_timeout(1);
+        client.set_read_timeout(2);
         for (int i = 0; i < 200; ++i) {
             if (auto res = client.Get("/")) return res->status;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -128,8 +139,15 @@ TEST_F(ProgramFolder, WithoutIniFileWritesTheDefaultPort) {
 
 TEST_F(ProgramFolder, RefusesABadOrTakenPortWithAMessage) {
     struct Case { std::string value; std::string message; };
-    httplib::Server holder;
-    const int taken = holder.bind_to_any_port("0.0.0.0");
+    // A port held by a listening socket of this process.
+    int holder = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    bind(holder, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    listen(holder, 1);
+    socklen_t len = sizeof addr;
+    getsockname(holder, reinterpret_cast<sockaddr*>(&addr), &len);
+    const int taken = ntohs(addr.sin_port);
     for (const Case& c : {Case{"abc", "not a whole number"}, Case{"70000", "not a whole number"},
                           Case{"80x", "not a whole number"}, Case{std::to_string(taken), ""}}) {
         SCOPED_TRACE(c.value);
@@ -142,6 +160,7 @@ TEST_F(ProgramFolder, RefusesABadOrTakenPortWithAMessage) {
         // A refused value is left in the file as the operator wrote it.
         EXPECT_NE(ReadFile(dir / "MorvanellWeb.ini").find("HTTP=" + c.value), std::string::npos);
     }
+    close(holder);
 }
 
 }  // namespace
