@@ -12,6 +12,22 @@ Tx60ADODataSet::Tx60ADODataSet(std::string Name, std::string OwnerName)
 {
 }
 
+Tx60ADODataSet::~Tx60ADODataSet() { SetConnection(nullptr); }
+
+void Tx60ADODataSet::SetConnection(Tx11AdoConnection* C)
+{
+    if (C == FAdoConnection) return;
+    if (active()) close();
+    if (FAdoConnection) FAdoConnection->DetachDataSet(this);
+    FAdoConnection = C;
+    if (C) C->AttachDataSet(this);
+}
+
+data::Connection* Tx60ADODataSet::connection() const
+{
+    return FAdoConnection ? FAdoConnection->Driver() : Dataset::connection();
+}
+
 // The owning form follows its session's language.
 bool Tx60ADODataSet::FormRightToLeft() const { return LibRightToLeft(); }
 

@@ -5,16 +5,25 @@
 // With the defaults every guard passes and the dataset behaves as the platform dataset.
 #include <string>
 
+#include "library/Tx11AdoConnection.h"
 #include "platform/data/Dataset.h"
 
 class Tx60AdoSecurity;
 
 enum Tx60CheckModeType { cm_None, cm_Delete, cm_Edit, cm_All };
 
-class Tx60ADODataSet : public data::Dataset {
+class Tx60ADODataSet : public data::Dataset, private Tx11AdoConnection::IDataSetLink {
 public:
     // OwnerName names the owning form in the link check's messages.
     explicit Tx60ADODataSet(std::string Name = "", std::string OwnerName = "");
+    ~Tx60ADODataSet() override;
+
+    // The session's connection: the dataset reads and writes through it while it is connected,
+    // and its Refresh re-queries the dataset while it is browsing. The connection must outlive
+    // the dataset or be unset.
+    Tx11AdoConnection* Connection() const { return FAdoConnection; }
+    void SetConnection(Tx11AdoConnection* C);
+    data::Connection* connection() const override;
 
     static std::string About() { return "v7.2013-10-25"; }
     const std::string& OwnerName() const { return FOwnerName; }
@@ -54,8 +63,11 @@ private:
     LinkCheck CheckLinks();
     void CheckPosted();
     bool FormRightToLeft() const;
+    bool IsBrowsing() const override { return state() == data::DatasetState::Browse; }
+    void Requery() override { requery(); }
 
     std::string FOwnerName;
+    Tx11AdoConnection* FAdoConnection = nullptr;
     // Set while a deletion the user confirmed is carried out.
     bool FDeleteConfirmed = false;
 };

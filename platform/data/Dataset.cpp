@@ -27,17 +27,17 @@ struct RowStore {
     std::vector<std::unique_ptr<char[]>> bigBlocks;
     size_t blockUsed = BlockSize;
     uint64_t nextId = 1;
-    std::string scratch;
 
     enum Tag : unsigned char { TNull, TFalse, TTrue, TInt, TFloat, TCurrency, TText, TDateTime, TBytes };
 
-    static void putVarint(std::string& out, uint64_t v)
+    static char* putVarint(char* p, uint64_t v)
     {
         while (v >= 0x80) {
-            out += static_cast<char>((v & 0x7F) | 0x80);
+            *p++ = static_cast<char>((v & 0x7F) | 0x80);
             v >>= 7;
         }
-        out += static_cast<char>(v);
+        *p++ = static_cast<char>(v);
+        return p;
     }
     static uint64_t getVarint(const char*& p)
     {
@@ -53,43 +53,44 @@ struct RowStore {
     static uint64_t zigzag(int64_t v) { return (static_cast<uint64_t>(v) << 1) ^ static_cast<uint64_t>(v >> 63); }
     static int64_t unzigzag(uint64_t v) { return static_cast<int64_t>(v >> 1) ^ -static_cast<int64_t>(v & 1); }
 
-    static void encodeValue(std::string& out, const Value& v)
+    // The most bytes a value can take encoded: a tag, a varint or 8 bytes, and the payload.
+    static size_t maxEncodedSize(const Value& v)
+    {
+        switch (v.type()) {
+        case ValueType::Text: return 11 + v.text().size();
+        case ValueType::Bytes: return 11 + v.bytes().size();
+        default: return 11;
+        }
+    }
+
+    static char* putDouble(char* p, double d)
+    {
+        std::memcpy(p, &d, sizeof d);
+        return p + sizeof d;
+    }
+
+    static char* encodeValue(char* p, const Value& v)
     {
         switch (v.type()) {
         case ValueType::Empty:
-        case ValueType::Null: out += static_cast<char>(TNull); break;
-        case ValueType::Boolean: out += static_cast<char>(v.boolean() ? TTrue : TFalse); break;
-        case ValueType::Integer:
-            out += static_cast<char>(TInt);
-            putVarint(out, zigzag(v.integer()));
-            break;
-        case ValueType::Float: {
-            out += static_cast<char>(TFloat);
-            double d = v.floating();
-            out.append(reinterpret_cast<const char*>(&d), sizeof d);
-            break;
-        }
-        case ValueType::Currency:
-            out += static_cast<char>(TCurrency);
-            putVarint(out, zigzag(v.currency().raw()));
-            break;
+        case ValueType::Null: *p++ = static_cast<char>(TNull); return p;
+        case ValueType::Boolean: *p++ = static_cast<char>(v.boolean() ? TTrue : TFalse); return p;
+        case ValueType::Integer: *p++ = static_cast<char>(TInt); return putVarint(p, zigzag(v.integer()));
+        case ValueType::Float: *p++ = static_cast<char>(TFloat); return putDouble(p, v.floating());
+        case ValueType::Currency: *p++ = static_cast<char>(TCurrency); return putVarint(p, zigzag(v.currency().raw()));
         case ValueType::Text:
-            out += static_cast<char>(TText);
-            putVarint(out, v.text().size());
-            out += v.text();
-            break;
-        case ValueType::DateTime: {
-            out += static_cast<char>(TDateTime);
-            double d = v.dateTime();
-            out.append(reinterpret_cast<const char*>(&d), sizeof d);
-            break;
-        }
+            *p++ = static_cast<char>(TText);
+            p = putVarint(p, v.text().size());
+            std::memcpy(p, v.text().data(), v.text().size());
+            return p + v.text().size();
+        case ValueType::DateTime: *p++ = static_cast<char>(TDateTime); return putDouble(p, v.dateTime());
         case ValueType::Bytes:
-            out += static_cast<char>(TBytes);
-            putVarint(out, v.bytes().size());
-            out.append(reinterpret_cast<const char*>(v.bytes().data()), v.bytes().size());
-            break;
+            *p++ = static_cast<char>(TBytes);
+            p = putVarint(p, v.bytes().size());
+            std::memcpy(p, v.bytes().data(), v.bytes().size());
+            return p + v.bytes().size();
         }
+        return p;
     }
 
     static Value decodeValue(const char*& p)
@@ -147,23 +148,26 @@ struct RowStore {
         }
     }
 
+    // Encodes a row straight into a block: a large row gets a block of its own, so that it does
+    // not waste the rest of a shared one.
     const char* store(const std::vector<Value>& values)
     {
-        scratch.clear();
-        for (const auto& v : values) encodeValue(scratch, v);
-        if (scratch.size() > BlockSize / 4) {
-            // A large row gets a block of its own, so that it does not waste the rest of a block.
-            bigBlocks.push_back(std::make_unique<char[]>(scratch.size()));
-            std::memcpy(bigBlocks.back().get(), scratch.data(), scratch.size());
-            return bigBlocks.back().get();
+        size_t bound = 0;
+        for (const auto& v : values) bound += maxEncodedSize(v);
+        char* dst;
+        if (bound > BlockSize / 4) {
+            bigBlocks.push_back(std::make_unique<char[]>(bound));
+            dst = bigBlocks.back().get();
+        } else {
+            if (blockUsed + bound > BlockSize) {
+                blocks.push_back(std::make_unique_for_overwrite<char[]>(BlockSize));
+                blockUsed = 0;
+            }
+            dst = blocks.back().get() + blockUsed;
         }
-        if (blockUsed + scratch.size() > BlockSize) {
-            blocks.push_back(std::make_unique<char[]>(BlockSize));
-            blockUsed = 0;
-        }
-        char* dst = blocks.back().get() + blockUsed;
-        std::memcpy(dst, scratch.data(), scratch.size());
-        blockUsed += scratch.size();
+        char* end = dst;
+        for (const auto& v : values) end = encodeValue(end, v);
+        if (bound <= BlockSize / 4) blockUsed += static_cast<size_t>(end - dst);
         return dst;
     }
 
@@ -380,9 +384,10 @@ void Dataset::checkCanModify() const
 
 void Dataset::readRows()
 {
-    if (!connection_) throw DatasetError(name_ + ": Missing Connection or ConnectionString");
+    Connection* conn = connection();
+    if (!conn) throw DatasetError(name_ + ": Missing Connection or ConnectionString");
     if (commandText_.empty()) throw DatasetError(name_ + ": CommandText does not return a result set");
-    ResultSet result = connection_->query(commandText_, parameters);
+    ResultSet result = conn->query(commandText_, parameters);
     columns_.clear();
     for (auto& c : result.columns) columns_.push_back({c.name, fieldTypeOf(c), c.size});
     // Columns whose type the engine did not name take it from their first value.
@@ -994,7 +999,7 @@ std::unique_ptr<Dataset> Dataset::clone(bool cloneReadOnly) const
 {
     checkActive();
     auto c = std::make_unique<Dataset>(name_);
-    c->connection_ = connection_;
+    c->connection_ = connection();
     c->commandText_ = commandText_;
     c->parameters = parameters;
     c->updateTable = updateTable;
@@ -1018,14 +1023,15 @@ std::string Dataset::baseTableName() const { return updateTable.empty() ? firstT
 void Dataset::loadBaseTable()
 {
     if (baseLoaded_) return;
-    if (!connection_) throw DatasetError(name_ + ": Missing Connection or ConnectionString");
+    Connection* conn = connection();
+    if (!conn) throw DatasetError(name_ + ": Missing Connection or ConnectionString");
     baseTable_ = baseTableName();
     if (baseTable_.empty()) throw DatasetError(name_ + ": Cannot tell which table to update");
     keyColumns_.clear();
     tableColumns_.clear();
-    for (const auto& c : connection_->columns(baseTable_)) tableColumns_.push_back(lower(c.name));
+    for (const auto& c : conn->columns(baseTable_)) tableColumns_.push_back(lower(c.name));
     if (tableColumns_.empty()) throw DatasetError(name_ + ": Table '" + baseTable_ + "' not found");
-    for (const auto& k : connection_->primaryKey(baseTable_)) keyColumns_.push_back(lower(k));
+    for (const auto& k : conn->primaryKey(baseTable_)) keyColumns_.push_back(lower(k));
     if (keyColumns_.empty()) throw DatasetError(name_ + ": Table '" + baseTable_ + "' has no primary key to update by");
     baseLoaded_ = true;
 }
@@ -1062,7 +1068,7 @@ void Dataset::writeInsert()
     }
     std::string sql = "INSERT INTO " + baseTable_ +
                       (params.empty() ? " DEFAULT VALUES" : " (" + cols + ") VALUES (" + marks + ")") + " RETURNING *";
-    ResultSet r = connection_->query(sql, params);
+    ResultSet r = connection()->query(sql, params);
     if (!r.rows.empty()) {
         std::vector<std::string> names;
         for (auto& c : r.columns) names.push_back(c.name);
@@ -1087,7 +1093,7 @@ void Dataset::writeUpdate()
     }
     if (params.empty()) return;
     std::string where = keyCondition(params);
-    int64_t n = connection_->execute("UPDATE " + baseTable_ + " SET " + sets + " WHERE " + where, params);
+    int64_t n = connection()->execute("UPDATE " + baseTable_ + " SET " + sets + " WHERE " + where, params);
     if (n != 1)
         throw DatasetError("Row cannot be located for updating. Some values may have been changed since it was last read.");
 }
@@ -1114,7 +1120,7 @@ void Dataset::writeDelete()
     loadBaseTable();
     std::vector<Value> params;
     std::string where = keyCondition(params);
-    int64_t n = connection_->execute("DELETE FROM " + baseTable_ + " WHERE " + where, params);
+    int64_t n = connection()->execute("DELETE FROM " + baseTable_ + " WHERE " + where, params);
     if (n != 1)
         throw DatasetError("Row cannot be located for updating. Some values may have been changed since it was last read.");
 }

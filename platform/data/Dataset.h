@@ -76,7 +76,9 @@ public:
     void setName(std::string name) { name_ = std::move(name); }
 
     // Setup (while closed).
-    Connection* connection() const { return connection_; }
+    // The connection the dataset reads and writes through (a derived dataset may take it from a
+    // component that owns it, which can reconnect).
+    virtual Connection* connection() const { return connection_; }
     void setConnection(Connection* c);
     const std::string& commandText() const { return commandText_; }
     void setCommandText(std::string sql);

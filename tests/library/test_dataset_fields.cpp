@@ -366,6 +366,28 @@ TEST_P(FieldsTest, OptionsConnectionDomainFunctions)
     EXPECT_NE(options.OpenRecordSet("Select * From Agr", true), nullptr);
 }
 
+TEST_P(FieldsTest, WorksThroughTheSessionConnection)
+{
+    Tx11AdoConnection conn("Conn");
+    conn.ConnectionString = connectionString();
+    conn.Open();
+    Tx60ADODataSet agr("db1");
+    agr.SetConnection(&conn);
+    agr.setCommandText("Select * From Agr Order By Agr_id");
+    agr.open();
+    agr.edit();
+    agr["Cust_name"].setAsString("Adam 3");
+    agr.post();
+    EXPECT_EQ(conn.DLookup("Agr", "Cust_name", "Agr_id=1").asString(), "Adam 3");
+
+    // The connection's Refresh reads a browsing dataset again.
+    db().execute("INSERT INTO Agr (Agr_id, Cust_name) VALUES (3, 'Third')");
+    conn.Refresh();
+    EXPECT_EQ(agr.recordCount(), 3);
+    agr.SetConnection(nullptr);
+    EXPECT_FALSE(agr.active());
+}
+
 MORVANELL_ON_BOTH_ENGINES(FieldsTest);
 
 }  // namespace
