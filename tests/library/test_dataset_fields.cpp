@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "library/Tx11Controls.h"
 #include "library/Tx11DBFields.h"
 #include "library/Tx60ADODataSet.h"
 #include "library/Tx60Security.h"
@@ -112,6 +113,15 @@ TEST_P(FieldsTest, DatesAreShownAndTypedAsDayMonthYear)
     date->setAsDateTime(data::encodeDate(2024, 3, 5));
     EXPECT_EQ(date->asInteger(), 20240305);
     EXPECT_EQ(date->asDateTime(), data::encodeDate(2024, 3, 5));
+
+    // A data-aware label shows the field's display text.
+    Tx11dbText label("xDate");
+    label.SetDataSource(&ds);
+    label.SetDataField_e("Date_start");
+    EXPECT_EQ(label.GetLabelText(), "5-3-2024");
+    label.SetDataField_a("Cust_name");
+    label.SetBiDiMode(true);
+    EXPECT_EQ(label.GetLabelText(), "Adam");
 
     // An Arabic session reads the errors in Arabic.
     RecordingMsgBoxes arabic(true);

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "library/Tx60MsgHolder.h"
+#include "library/Tx11Controls.h"
 #include "library/TxBiStrings.h"
 #include "platform/data/Abort.h"
 #include "tests/support/RecordingMsgBoxes.h"
@@ -171,4 +172,47 @@ TEST(TxBiStrings, LoadingKeepsTheFirstAndTheLanguageFollowsTheSession)
     EXPECT_EQ(sql.GetString(1), "Insert Into Lists Values (2);");
     EXPECT_THROW(sql.GetString(2), data::SilentAbort);
     EXPECT_EQ(arabic.boxes.back().text, "SQL.GetString: Index out of range.");
+}
+
+TEST(Tx11Controls, LabelShowsTheCaptionOfItsDirection)
+{
+    Tx11CustomLabel label("lbl");
+    label.SetCaption_e("Member");
+    label.SetCaption_a("العضو");
+    label.Loaded(false);
+    EXPECT_EQ(label.GetLabelText(), "Member");
+    label.SetBiDiMode(true);
+    EXPECT_EQ(label.GetLabelText(), "العضو");
+    label.SetCaption_a("المشترك");  // the shown language changes at once
+    EXPECT_EQ(label.Caption(), "المشترك");
+    label.SetCaption_e("");
+    label.SetBiDiMode(false);  // no English caption: the Arabic one stays
+    EXPECT_EQ(label.Caption(), "المشترك");
+}
+
+TEST(Tx11Controls, EditTakesOnlyNumbersOfItsKind)
+{
+    RecordingMsgBoxes boxes;
+    Tx11Edit edit;
+    edit._DataEntry = DeInteger;
+    EXPECT_TRUE(edit.AcceptsChar(U'-'));
+    edit.Text = "1";
+    EXPECT_FALSE(edit.AcceptsChar(U'-'));
+    EXPECT_FALSE(edit.AcceptsChar(U'.'));
+    edit._DataEntry = DeFloat;
+    EXPECT_TRUE(edit.AcceptsChar(U'.'));
+    edit.Text = "1.5";
+    EXPECT_FALSE(edit.AcceptsChar(U'.'));
+    EXPECT_TRUE(edit.Exit());
+    EXPECT_DOUBLE_EQ(edit.AsFloat(), 1.5);
+    edit._DataEntry = DeInteger;
+    EXPECT_FALSE(edit.Exit());
+    EXPECT_EQ(boxes.texts(), std::vector<std::string>{"Incorrect number."});
+    EXPECT_EQ(edit.AsInteger(), 0);
+    edit.SetAsDate(0);
+    EXPECT_EQ(edit.Text, "");
+    edit.SetAsDate(data::encodeDate(2024, 3, 5));
+    EXPECT_EQ(edit.AsDate(), data::encodeDate(2024, 3, 5));
+    edit._FixedSize = 3;
+    EXPECT_EQ(edit.Width(), 309);
 }
