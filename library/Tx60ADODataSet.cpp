@@ -12,7 +12,11 @@ Tx60ADODataSet::Tx60ADODataSet(std::string Name, std::string OwnerName)
 {
 }
 
-Tx60ADODataSet::~Tx60ADODataSet() { SetConnection(nullptr); }
+Tx60ADODataSet::~Tx60ADODataSet()
+{
+    // No close events here: the form whose handlers they would run is going away too.
+    if (FAdoConnection) FAdoConnection->DetachDataSet(this);
+}
 
 void Tx60ADODataSet::SetConnection(Tx11AdoConnection* C)
 {

@@ -814,7 +814,8 @@ void Dataset::readRow(int index, const std::function<void()>& reader)
 Value Dataset::fieldData(const Field& f) const
 {
     if (&f == validating_) return *validatingValue_;
-    if (!active()) throw DatasetError(name_ + ": Cannot perform this operation on a closed dataset");
+    // A field of a closed dataset reads as empty, as the platform's fields did.
+    if (!active()) return Value::null();
     if (f.fieldKind() != FieldKind::Data) return calcValues_[static_cast<size_t>(f.column_)];
     loadCurrent();
     return buffer_[static_cast<size_t>(f.column_)];
@@ -822,7 +823,7 @@ Value Dataset::fieldData(const Field& f) const
 
 Value Dataset::oldFieldData(const Field& f) const
 {
-    checkActive();
+    if (!active()) return Value::null();
     if (f.fieldKind() != FieldKind::Data) return calcValues_[static_cast<size_t>(f.column_)];
     if (state_ == DatasetState::Insert || current_ < 0) return Value::null();
     return rows_->decodeColumn(static_cast<size_t>(current_), static_cast<size_t>(f.column_));
@@ -942,6 +943,8 @@ void Dataset::post()
     bool inserting = state_ == DatasetState::Insert;
     if (inserting) {
         writeInsert();
+        // A clone sharing the rows may have removed some meanwhile.
+        insertAt_ = std::min(insertAt_, recordCount());
         rows_->insert(static_cast<size_t>(insertAt_), buffer_);
         current_ = insertAt_;
     } else {

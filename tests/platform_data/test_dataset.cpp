@@ -292,6 +292,13 @@ TEST_P(DatasetTest, FieldChangesValidateRecalculateAndFireOnce)
     EXPECT_EQ(page, (std::vector<std::string>{"ZED/Egyptian", "BASMA/Egyptian", "CARL/"}));
     EXPECT_EQ(ds.recNo(), 1);
     EXPECT_GT(calcs, 0);
+
+    // The declared fields outlive a close, and read as empty while closed.
+    ds.close();
+    EXPECT_EQ(name.asString(), "");
+    EXPECT_TRUE(upper.isNull());
+    ds.open();
+    EXPECT_EQ(name.asString(), "Zed");
 }
 
 TEST_P(DatasetTest, LocatesLooksUpAndKeepsBookmarks)
