@@ -234,7 +234,7 @@ void Connection::commit() {
     return;
   }
   try {
-    execute("COMMIT");
+    commitWork();
   } catch (const DbError&) {
     // The transaction is over either way: make sure nothing of it stays pending.
     depth_ = 0;

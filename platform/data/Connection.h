@@ -154,6 +154,8 @@ class Connection {
 
  protected:
   explicit Connection(Engine engine) : engine_(engine) {}
+  // Ends the outermost transaction; throws when the engine did not commit it.
+  virtual void commitWork() { execute("COMMIT"); }
   // Keeps the text as lastError() and throws it as `DbError`.
   [[noreturn]] void fail(std::string message);
   // Throws when the number of values differs from the number of '?' markers.

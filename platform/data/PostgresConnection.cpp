@@ -318,6 +318,15 @@ class PostgresConnection final : public Connection {
     return out;
   }
 
+ protected:
+  // PostgreSQL answers COMMIT of a transaction in which a statement failed by rolling it back,
+  // without an error: that must not pass for a commit.
+  void commitWork() override {
+    Result r = run("COMMIT", {});
+    if (std::strcmp(PQcmdStatus(r.get()), "ROLLBACK") == 0)
+      fail("The transaction was rolled back, not committed: a statement in it had failed.");
+  }
+
  private:
   // The oid of a table or view of the search path, its name matched without regard to case (an
   // exact match first); null when there is none.

@@ -160,6 +160,21 @@ TEST_P(ConnectionTest, TransactionsNestAndRollBack) {
   EXPECT_FALSE(db().inTransaction());
   EXPECT_EQ(count(), 2);
 
+  // A failed statement whose error was caught: SQLite undoes that statement only, PostgreSQL
+  // the whole transaction, and then its commit says so rather than pass for a commit.
+  db().begin();
+  db().execute("INSERT INTO T VALUES (6)");
+  EXPECT_THROW(db().execute("INSERT INTO T VALUES (1)"), data::DbError);
+  if (isSqlite()) {
+    db().commit();
+    EXPECT_EQ(count(), 3);
+    db().execute("DELETE FROM T WHERE A = 6");
+  } else {
+    EXPECT_THROW(db().commit(), data::DbError);
+    EXPECT_FALSE(db().inTransaction());
+    EXPECT_EQ(count(), 2);
+  }
+
   // What one connection has not committed, another does not see.
   auto other = connect();
   db().begin();
