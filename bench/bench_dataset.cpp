@@ -20,6 +20,15 @@
 namespace {
 
 constexpr int Rows = 100000;
+
+// Freed memory stays with the process between iterations, so that every iteration of every
+// benchmark works on a warm heap: otherwise the page faults of growing it again, costly on a
+// virtual machine, outweigh the work measured.
+const int heapKept = [] {
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    return 0;
+}();
 const char* Select = "SELECT id, name, amount, day, note FROM bench ORDER BY id";
 
 struct Database {
