@@ -87,28 +87,12 @@ std::string Time24Text(const data::Value& v)
     return buf;
 }
 
-// The T60 token rules: leading delimiters skipped, the token runs to the next delimiter.
+// The T60 token rules (unit T60): leading delimiters skipped, the token runs to the next delimiter.
 std::string NextToken(std::string& s, const TSysCharSet& delims)
 {
-    size_t i = 0;
-    while (i < s.size() && delims.Contains(static_cast<unsigned char>(s[i]))) ++i;
-    size_t j = i;
-    while (j < s.size() && !delims.Contains(static_cast<unsigned char>(s[j]))) ++j;
-    std::string token = s.substr(i, j - i);
-    s.erase(0, j);
+    std::string token;
+    ::NextToken(s, delims, token);
     return token;
-}
-
-int CountTokens(const std::string& s, const TSysCharSet& delims)
-{
-    int count = 0;
-    bool inToken = false;
-    for (char c : s) {
-        bool delim = delims.Contains(static_cast<unsigned char>(c));
-        if (!delim && !inToken) ++count;
-        inToken = !delim;
-    }
-    return count;
 }
 
 void IncorrectNumber()

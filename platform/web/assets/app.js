@@ -13,7 +13,7 @@
   let busy = false;
   let zTop = 10;
   let texts = { connErr: "Connection Error", retry: "Retrying..." };
-  let rtlSession = false;
+  let focusAfterDialogs = 0;
 
   // --- talking to the server ---
 
@@ -36,7 +36,6 @@
     const a = await res.json();
     if (!res.ok) { if (a.restart) location.reload(); return; }
     token = a.token;
-    rtlSession = !!a.rtl;
     texts = { connErr: a.connErr || texts.connErr, retry: a.retry || texts.retry };
     document.documentElement.lang = a.lang || "en";
     document.documentElement.dir = a.rtl ? "rtl" : "ltr";
@@ -112,7 +111,13 @@
       case "front": { const f = ctls.get(c.id); if (f && f.shown) raise(f); break; }
       case "free": { const f = ctls.get(c.id); if (f) { hideForm(f); drop(f); f.win.remove(); } break; }
       case "remove": { const x = ctls.get(c.id); if (x) { drop(x); x.el.remove(); relayoutParentOf(x); } break; }
-      case "focus": { const x = ctls.get(c.id); if (x) setTimeout(() => focusCtl(x), 0); break; }
+      case "focus": {
+        // Under an open message box the control gets the focus once the box is closed.
+        if (document.querySelector(".mw-dialog")) { focusAfterDialogs = c.id; break; }
+        const x = ctls.get(c.id);
+        if (x) setTimeout(() => focusCtl(x), 0);
+        break;
+      }
       case "dialog": dialog(c); break;
       case "open": window.open(c.url, "_blank", "noopener"); break;
       case "reload": location.reload(); break;
@@ -580,7 +585,13 @@
     body.append(icon, text);
     const bar = el("div", "mw-dialog-buttons");
     let def = null;
-    const answer = (r) => { mask.remove(); box.remove(); send({ t: "dialog", id: d.id, r }); };
+    const answer = (r) => {
+      mask.remove();
+      box.remove();
+      send({ t: "dialog", id: d.id, r });
+      const x = focusAfterDialogs && !document.querySelector(".mw-dialog") && ctls.get(focusAfterDialogs);
+      if (x) { focusAfterDialogs = 0; focusCtl(x); }
+    };
     for (const b of d.buttons) {
       const btn = el("button", "mw-button" + (b.r === d.def ? " mw-default" : ""));
       btn.type = "button";
