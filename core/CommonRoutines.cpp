@@ -6,8 +6,11 @@
 #include "core/CoreSession.h"
 #include "core/CoreText.h"
 #include "core/SQLBuilders.h"
+#include "core/SessionData.h"
 #include "library/T11.h"
 #include "platform/data/SqlText.h"
+#include "platform/web/Control.h"
+#include "platform/web/Controls.h"
 
 using core_text::Tokens;
 
@@ -137,6 +140,54 @@ void ApplyReportSQLFlags(const std::string& SQL, std::string& Result) {
   Result = core_text::ReplaceAllNoCase(Result, "@9", rtl);
   Result = core_text::ReplaceAllNoCase(Result, "@0", rtl);
 }
+
+int CountRecords(const std::string& Table, const std::string& Criteria) {
+  return SessionDCount(Table, Criteria);
+}
+
+int CountByField(const std::string& Table, const data::Field& Field) {
+  return SessionDCount(Table, Field.fieldName() + "=" + FieldValueAsString(Field));
+}
+
+bool ExistsByField(const std::string& Table, const data::Field& Field) {
+  return CountRecords(Table, Field.fieldName() + "=" + FieldValueAsString(Field)) > 0;
+}
+
+bool ExistsByFieldAnd(const std::string& Table, const data::Field& Field,
+                      const std::string& Condition) {
+  return CountRecords(Table, "(" + Field.fieldName() + "=" + FieldValueAsString(Field) +
+                                 ")and (" + Condition + ")") > 0;
+}
+
+void OpenHotelDataSet(std::string_view Owner, std::unique_ptr<Tx60ADODataSet>& DataSet,
+                      const std::string& Key, const std::string& SQL, bool ReadOnly) {
+  auto& session = CoreSession();
+  session.ConnectHotelDB();
+  OpenDataSetOn(session.Tessaroven, Owner, DataSet, Key, SQL, ReadOnly);
+}
+
+web::Component* FindComponentByName(const web::Component& Form, const std::string& Name) {
+  for (auto* component : Form.components())
+    if (component->name() == Name) return component;
+  return nullptr;
+}
+
+void AppendEditText(const std::string& Text, web::Edit& Edit) {
+  if (core_text::IsBlank(Text)) return;
+  Edit.setText(Edit.text().empty() ? Text : Edit.text() + "," + Text);
+}
+
+void FieldAsRawStr(const data::Field* Field, std::string& Text) {
+  Text.clear();
+  if (!Field) return;
+  try {
+    if (!Field->isNull()) Text = Field->asString();
+  } catch (...) {
+    Text.clear();
+  }
+}
+
+void NewGUIDHex(std::string& Text) { Text = NewGuidHexDigits(); }
 
 void ListToSQLInQuoted(const std::string& List, const std::string& Field, std::string& Result) {
   std::string items;

@@ -2,10 +2,19 @@
 // Routines that forms of all subsystems share: the MySQL attendance source's settings and punch
 // query, a terminal's date-and-time text, date texts for reports, the SQL flags of report queries,
 // and small text and file-name helpers.
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "core/Common_Types.h"
+#include "library/Tx60ADODataSet.h"
 #include "platform/data/DateTime.h"
+#include "platform/data/Field.h"
+
+namespace web {
+class Component;
+class Edit;
+}  // namespace web
 
 // ini section "SQLSetting" of the program's ini file. The port is kept under "ImageWidth"; the
 // five column names are only read (their defaults SRVDT, DEVUID, USRID, TNAKEY, EVT).
@@ -36,6 +45,27 @@ void DateIntToDisplayStr(int YMD, std::string& Text);
 // Every "@8" becomes "1" when the session's TimeAM_PM is on, else "0"; every "@9", then every
 // "@0", "1" in an Arabic session, else "0" (letter case ignored).
 void ApplyReportSQLFlags(const std::string& SQL, std::string& Result);
+
+// The number of rows of Table meeting Criteria on the session's connection (0 on an error).
+int CountRecords(const std::string& Table, const std::string& Criteria);
+// Rows of Table whose column named like the field holds the field's value (texts quoted).
+int CountByField(const std::string& Table, const data::Field& Field);
+bool ExistsByField(const std::string& Table, const data::Field& Field);
+// The same with a further condition.
+bool ExistsByFieldAnd(const std::string& Table, const data::Field& Field,
+                      const std::string& Condition);
+// As OpenDataSet on the hotel system's connection, after the session module connected it; nothing
+// when it is not connected.
+void OpenHotelDataSet(std::string_view Owner, std::unique_ptr<Tx60ADODataSet>& DataSet,
+                      const std::string& Key, const std::string& SQL, bool ReadOnly);
+// The first component Form owns whose name is exactly Name (letter case counts); nullptr when none.
+web::Component* FindComponentByName(const web::Component& Form, const std::string& Name);
+// A blank Text changes nothing; an empty edit takes Text; otherwise "," and Text are appended.
+void AppendEditText(const std::string& Text, web::Edit& Edit);
+// The field's text, untrimmed; null or any error gives the empty text.
+void FieldAsRawStr(const data::Field* Field, std::string& Text);
+// 32 upper-case hexadecimal digits of a new GUID.
+void NewGUIDHex(std::string& Text);
 
 // Field in ('a','b' ): the comma-separated items as SQL string literals (quotes doubled); empty
 // items skipped; no item gives the empty text.

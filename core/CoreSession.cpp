@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "core/CoreNotify.h"
+
 namespace {
 
 std::atomic<TCoreSessionAccessor> g_accessor{nullptr};
@@ -27,3 +29,14 @@ TCoreSessionScope::TCoreSessionScope(TCoreSession& Session) : previous_(t_bound)
 }
 
 TCoreSessionScope::~TCoreSessionScope() { t_bound = previous_; }
+
+bool TCoreSession::Exec(const std::string& SQL) {
+  if (!Conn.Connected()) return false;
+  if (Conn.Exec(SQL)) return true;
+  core_notify::Log("Exec:" + Conn.ErrorMessage + ":" + SQL);
+  return false;
+}
+
+bool TCoreSession::ConnectHotelDB() { return Tessaroven.Connected(); }
+
+void TCoreSession::UpdateAgrCredits(int) {}

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "core/Common_Types.h"
+#include "library/Tx11AdoConnection.h"
 #include "platform/data/FormatSettings.h"
 
 // The SQL dialect values of the session's database: which engine it is and how flags are written
@@ -38,6 +39,18 @@ public:
   TAppSetupDataRec AppSetup;
   data::FormatSettings AppFormatSettings;  // this session's date format (InitFormatSettings)
   TDBDialect Dialect;
+  Tx11AdoConnection Conn{"Conn"};              // the club database
+  Tx11AdoConnection Tessaroven{"Tessaroven"};  // the hotel system's database
+
+  // The session module's script runner: the statements of the script in turn on Conn; False at
+  // the first failure (logged). The server shell may add to it.
+  virtual bool Exec(const std::string& SQL);
+  // Opens the hotel connection when the hotel link is on; True when it is connected. The server
+  // shell's session module gives the hotel link; without it the connection is used as it stands.
+  virtual bool ConnectHotelDB();
+  // Recomputes an agreement's paid amount (the hotel link's rule, in the server shell's session
+  // module); nothing here.
+  virtual void UpdateAgrCredits(int AgrId);
 };
 
 // Thrown by CoreSession() when the running thread has no session.

@@ -38,6 +38,12 @@ protected:
     }
   }
 
+  // Opens the session's connection on the test's database.
+  void ConnectSession() {
+    s.session.Conn.ConnectionString = connectionString();
+    s.session.Conn.Open();
+  }
+
   // The session's log file as it stands.
   std::string Log() const {
     std::ifstream in(folder / "Morvanell.LOG");
