@@ -1,11 +1,15 @@
 // A server with a test form, for the browser tests and for looking at the client: a member card
 // with the common controls, a modal pick list, questions, an error, a timer and the language
-// switch (which restarts the session in the other language, remembered per client address).
-// Usage: demo_server [--port N] [--assets DIR] [--arabic]; prints "LISTENING <port>" when ready.
+// switch (the session module's: it remembers the language per client address in the ini file of
+// the start folder and restarts the session).
+// Usage: demo_server --start DIR [--port N] [--assets DIR] [--arabic]; prints "LISTENING <port>".
+#include "library/T11.h"
+#include "library/T11FormMsg.h"
 #include "platform/data/Abort.h"
 #include "platform/web/Controls.h"
 #include "platform/web/Server.h"
 #include "platform/web/Session.h"
+#include "shell/MainModule.h"
 
 #include <csignal>
 #include <cstdio>
@@ -18,28 +22,6 @@
 #include <thread>
 
 namespace {
-
-std::mutex languageMutex;
-std::map<std::string, bool> arabicByAddress;
-bool arabicDefault = false;
-
-class DemoModule : public web::SessionModule {
-public:
-  explicit DemoModule(web::Session& s) : SessionModule(s) {
-    std::lock_guard lock(languageMutex);
-    auto it = arabicByAddress.find(s.clientAddress());
-    arabic = it == arabicByAddress.end() ? arabicDefault : it->second;
-  }
-  bool rightToLeft() const override { return arabic; }
-  void switchLanguage() {
-    {
-      std::lock_guard lock(languageMutex);
-      arabicByAddress[session().clientAddress()] = !arabic;
-    }
-    session().restart();
-  }
-  bool arabic = false;
-};
 
 std::string glyphFile(const char* name, uint32_t rgb) {
   // A small 16x16 bitmap, as the imgs folder holds.
@@ -196,12 +178,11 @@ public:
       session().showInformation(session().rtl() ? "تم الحفظ" : "Saved");
     });
     del->onClick([this] {
-      session().ask(session().rtl() ? "حذف العضو؟" : "Delete this member?", [this](web::ModalResult r) {
-        lblStatus->setCaption(r == web::ModalResult::Yes ? (session().rtl() ? "تم الحذف" : "Deleted")
-                                                         : (session().rtl() ? "لم يحذف" : "Kept"));
-      }, false);
+      Sure(session().rtl() ? "حذف العضو." : "Delete this member.", false, [this](bool yes) {
+        lblStatus->setCaption(yes ? (session().rtl() ? "تم الحذف" : "Deleted") : (session().rtl() ? "لم يحذف" : "Kept"));
+      });
     });
-    langBtn->onClick([this] { static_cast<DemoModule*>(session().module())->switchLanguage(); });
+    langBtn->onClick([] { UniMainModule()->SaveLanguage(!UniMainModule()->RTL); });
 
     auto* timer = new web::Timer(this, "Timer1");
     timer->setInterval(500);
@@ -227,22 +208,28 @@ public:
   web::Button* btnGreet;
 };
 
-web::Server* running = nullptr;
-
 }  // namespace
 
 int main(int argc, char** argv) {
   web::ServerConfig config;
   config.port = 0;
   config.bindAddress = "127.0.0.1";
+  std::string start = (std::filesystem::temp_directory_path() / "mw-demo").string();
+  bool arabic = false;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--port") && i + 1 < argc) config.port = std::atoi(argv[++i]);
     else if (!std::strcmp(argv[i], "--assets") && i + 1 < argc) config.assetsDir = argv[++i];
-    else if (!std::strcmp(argv[i], "--arabic")) arabicDefault = true;
+    else if (!std::strcmp(argv[i], "--start") && i + 1 < argc) start = argv[++i];
+    else if (!std::strcmp(argv[i], "--arabic")) arabic = true;
   }
+  std::filesystem::create_directories(start);
+  InitT11Paths(start + "/MorvanellWeb");
+  SetSessionPathGlobals(start);
+  if (arabic) WriteIni("Lang", "RTL_127.0.0.1_0_0_0", true);
+  config.sessionTimeout = SessionTimeoutFromIni();
   auto& app = web::application();
   app.title = "MorvanellWeb test form";
-  app.setSessionModule<DemoModule>();
+  RegisterMainModule(app);
   app.setMainForm<MemberForm>();
   sigset_t signals;
   sigemptyset(&signals);
@@ -256,7 +243,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;
   }
-  running = &server;
   std::printf("LISTENING %d\n", server.port());
   std::fflush(stdout);
   std::thread watcher([&] {

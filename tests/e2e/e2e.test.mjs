@@ -56,6 +56,8 @@ test("the test form answers clicks, keys, dialogs and a modal window", async () 
   // A question with No as the default button: Enter answers No.
   await ctl(page, "btn_Del_db").click();
   await page.waitForSelector(".mw-dialog");
+  assert.equal(await page.locator(".mw-dialog-text").textContent(), "Delete this member. Are you sure?");
+  assert.equal(await page.locator(".mw-dialog-title").textContent(), "Alert");
   assert.equal(await page.locator(".mw-dialog .mw-default").textContent(), "No");
   await page.screenshot({ path: `${shots}/question-en.png` });
   await page.keyboard.press("Enter");
@@ -98,6 +100,10 @@ test("the language switch restarts the session in Arabic, right to left", async 
   await page.screenshot({ path: `${shots}/member-card-ar.png` });
   await ctl(page, "btn_Del_db").click();
   await page.waitForSelector(".mw-dialog");
+  assert.equal(await page.locator(".mw-dialog-text").textContent(), "حذف العضو. هل أنت متأكد؟");
+  const yes = await page.locator('.mw-dialog button[data-result="6"]').boundingBox();
+  const no = await page.locator('.mw-dialog button[data-result="7"]').boundingBox();
+  assert.ok(yes.x > no.x);  // Yes on the reading side's start: the right
   await page.screenshot({ path: `${shots}/question-ar.png` });
   await page.keyboard.press("Escape");
   // Back to English for the next run.

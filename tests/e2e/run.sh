@@ -11,9 +11,10 @@ if [ ! -d "$here/node_modules/playwright-core" ]; then
   (cd "$here" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
 fi
 out=$(mktemp)
-"$server" --port 0 --assets "$here/../../platform/web/assets" >"$out" 2>&1 &
+start=$(mktemp -d)
+"$server" --port 0 --assets "$here/../../platform/web/assets" --start "$start" >"$out" 2>&1 &
 pid=$!
-trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -f "$out"' EXIT
+trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "$out" "$start"' EXIT
 for _ in $(seq 100); do
   grep -q '^LISTENING' "$out" && break
   kill -0 "$pid" 2>/dev/null || { cat "$out" >&2; exit 1; }
