@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <variant>
 
-#include "core/CoreNotify.h"
+#include "core/LangMessages.h"
 #include "core/CoreSession.h"
 #include "core/CoreText.h"
 #include "library/T11.h"
@@ -296,7 +296,7 @@ std::string ReadNamedSetting(TSettingsStore& Store, const std::string& Name,
     }
     return value->empty() ? Default : *value;
   } catch (const std::exception& e) {
-    core_notify::Log("ReadNamedSetting: " + Name + ": " + e.what());
+    WriteLog("ReadNamedSetting: " + Name + ": " + e.what());
     data::reportSwallowedError("ReadNamedSetting", e.what());
     return Default;
   }
@@ -307,7 +307,7 @@ void WriteNamedSetting(TSettingsStore& Store, const std::string& Name, const std
   try {
     Store.Put(Name, Value, UserID);
   } catch (const std::exception& e) {
-    core_notify::Log(std::string("CopyStreamToFile1:") + e.what());
+    WriteLog(std::string("CopyStreamToFile1:") + e.what());
     data::reportSwallowedError("WriteNamedSetting", e.what());
   }
 }
@@ -327,7 +327,7 @@ void LoadSettings(TSettingsStore& Store, TAppSetupDataRec& Setup, int UserID) {
       const auto fallback = DefaultOf(info);
       const auto text = ReadNamedSetting(Store, info.Name, fallback, user);
       if (!SetField(field, info.Kind, text)) {
-        core_notify::Log("LoadSettings: the value \"" + text + "\" of " + info.Name +
+        WriteLog("LoadSettings: the value \"" + text + "\" of " + info.Name +
                          " cannot be read; the default \"" + fallback + "\" is used");
         SetField(field, info.Kind, fallback);
       }

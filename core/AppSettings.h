@@ -93,6 +93,12 @@ void LoadSettings(TSettingsStore& Store, TAppSetupDataRec& Setup, int UserID);
 // Writes every key of Setup; "Version" is always stamped kSettingsVersion.
 void SaveSettings(TSettingsStore& Store, const TAppSetupDataRec& Setup, int UserID);
 
+// The session's record from its database: LoadSettings fills AppSetup (user rows of UserID, the
+// other keys from user 0), SaveSettings writes it. DeptID is always 0. They never raise: with the
+// database closed or the table unreadable the load gives the defaults and says so in the log.
+void LoadSettings(int UserID, int DeptID);
+void SaveSettings(int UserID, int DeptID);
+
 // The session's date format settings from its DateSeparator and DateFormat, with "HH:mm" times.
 void InitFormatSettings();
 // The date in the calendar the session's UseHijri asks for (Hijri <-> Gregorian when it is set).

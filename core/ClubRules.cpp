@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/CoreNotify.h"
+#include "core/LangMessages.h"
 #include "core/CoreSession.h"
 #include "core/CoreText.h"
 #include "core/FieldReaders.h"
@@ -15,7 +15,6 @@
 #include "platform/data/Error.h"
 #include "platform/data/SwallowedErrors.h"
 
-using core_notify::Lang;
 
 namespace {
 
@@ -34,8 +33,8 @@ const TAgrLogKind kKinds[] = {
 }  // namespace
 
 std::string BalanceText(data::Currency Amount) {
-  if (Amount < data::Currency()) return (-Amount).toString() + " " + Lang("دائن", "Creditor");
-  if (Amount > data::Currency()) return Amount.toString() + " " + Lang("مدين", "Debitor");
+  if (Amount < data::Currency()) return (-Amount).toString() + " " + LangText("دائن", "Creditor");
+  if (Amount > data::Currency()) return Amount.toString() + " " + LangText("مدين", "Debitor");
   return {};
 }
 
@@ -58,10 +57,10 @@ void SetAgrLogKind(TAgrLog& Log) {
   else if (Log.ISModupgrade) Log.MoType_ID = 8;
 
   const auto& kind = AgrLogKind(Log.MoType_ID);
-  Log.ModType = Lang(kind.ModTypeA, kind.ModTypeE);
-  if (Log.Is_Add) Log.ModType = Lang("اضافة", "Add") + " " + Log.ModType;
-  else if (Log.Is_Edit) Log.ModType = Lang("تعديل", "Edit") + " " + Log.ModType;
-  else if (Log.Is_Delete) Log.ModType = Lang("حذف", "Delete") + " " + Log.ModType;
+  Log.ModType = LangText(kind.ModTypeA, kind.ModTypeE);
+  if (Log.Is_Add) Log.ModType = LangText("اضافة", "Add") + " " + Log.ModType;
+  else if (Log.Is_Edit) Log.ModType = LangText("تعديل", "Edit") + " " + Log.ModType;
+  else if (Log.Is_Delete) Log.ModType = LangText("حذف", "Delete") + " " + Log.ModType;
   Log.Status_ID = Log.MoType_ID;
 }
 
@@ -90,8 +89,8 @@ int64_t CountTrans(data::Connection& Db, data::Currency CustId, int TransId, int
 
 data::Currency CustBalance(int16_t Year, int16_t Month, data::Currency CustId) {
   if ((Year == 0) != (Month == 0)) {
-    core_notify::Error("[CustBalance]\r\n" +
-                       Lang("يجب إهمال إدخال رقم العام والشهر أو إدخالهما معاً.",
+    ShowMsg(nullptr, "[CustBalance]\r\n" +
+                       LangText("يجب إهمال إدخال رقم العام والشهر أو إدخالهما معاً.",
                             "You can ignore both year and month or specify both of them."));
     return {};
   }
@@ -154,7 +153,7 @@ bool ValidateCustTransTimes(data::Currency CustId, int TransId, int TransDate, i
     if (!ShowErrors) return false;
     const bool amPm = CoreSession().AppSetup.TimeAM_PM;
     const auto i = MinutesToTimeStr(TimeIn, amPm), o = MinutesToTimeStr(TimeOut, amPm);
-    core_notify::ErrorAbort(Lang("التاريخ او الوقت يتعارض مع حركات الموظف(" + d +
+    ShowMsgAbort(LangText("التاريخ او الوقت يتعارض مع حركات الموظف(" + d +
                                      " )(وقت الدخول:" + i + " وقت الخروج:" + o + ")",
                                  "Date or time confilict with employee transactions(" + d +
                                      " )(Timein:" + i + " TimeOut:" + o + ")"));
@@ -171,7 +170,7 @@ bool ValidateCustTransTimes(data::Currency CustId, int TransId, int TransDate, i
                    {r.time, r.time}) == 0)
       continue;
     if (!ShowErrors) return false;
-    core_notify::ErrorAbort(Lang(r.arabic, r.english) + "(" + d + " )");
+    ShowMsgAbort(LangText(r.arabic, r.english) + "(" + d + " )");
   }
   return true;
 }
@@ -188,7 +187,7 @@ bool ValidateCustTransTimes(const std::string& CustId, int TransId, const std::s
     if (!bad && cust) continue;
     if (!ShowErrors) return false;
     const auto& text = !cust ? CustId : *texts[n];
-    core_notify::ErrorAbort(Lang("\"" + text + "\" ليس رقماً صحيحاً", "\"" + text +
+    ShowMsgAbort(LangText("\"" + text + "\" ليس رقماً صحيحاً", "\"" + text +
                                                                            "\" is not a valid number"));
   }
   return ValidateCustTransTimes(*cust, TransId, static_cast<int>(*numbers[0]),
@@ -266,7 +265,7 @@ void FillAgrLog(const data::Dataset& DataSet, TAgrLog& Log, bool Write) {
 bool WriteAgrLog(const TAgrLog& Log) {
   auto* db = CoreSession().Conn.Driver();
   if (!db) {
-    core_notify::Log("WriteAgrLog: the database is not connected");
+    WriteLog("WriteAgrLog: the database is not connected");
     return false;
   }
   using data::Value;
@@ -308,7 +307,7 @@ bool WriteAgrLog(const TAgrLog& Log) {
       return true;
     } catch (const data::Error& e) {
       if (attempt < kAttempts) continue;
-      core_notify::Log(std::string("WriteAgrLog: ") + e.what());
+      WriteLog(std::string("WriteAgrLog: ") + e.what());
       data::reportSwallowedError("WriteAgrLog", e.what());
       return false;
     }

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "core/CoreNotify.h"
+#include "core/LangMessages.h"
 #include "core/CoreSession.h"
 #include "core/CoreText.h"
 #include "core/SQLBuilders.h"
@@ -231,7 +231,7 @@ void MakeDocFileName(const std::string& Prefix, const std::string& Name, const s
   try {
     std::filesystem::create_directory(AppPath + folder);
   } catch (const std::exception& e) {
-    core_notify::Log("MakeDocFileName: " + std::string(e.what()));
+    WriteLog("MakeDocFileName: " + std::string(e.what()));
   }
   if (!core_text::IsBlank(Prefix)) name = Prefix + "_" + name;
   if (!core_text::IsBlank(Suffix)) name += "_" + Suffix;
@@ -243,14 +243,13 @@ void MakeDocFileName(const std::string& Prefix, const std::string& Name, const s
 }
 
 TFileUploadTexts FileUploadTexts() {
-  using core_notify::Lang;
-  return {Lang("تحميل", "Upload"),
-          Lang("اختيار", "Browse"),
-          Lang("الغاء", "Cancel"),
-          Lang("من فضلك اختر الملف", "Please Select a File"),
-          Lang("من فضلك الانتظار", "Please Wait"),
-          Lang("جارى الاجراء", "Processing..."),
-          Lang("تحميل", "Upload"),
-          Lang("خطأ فى التحميل", "Upload Error"),
-          Lang("جارى التحميل", "Uploading...")};
+    return {LangText("تحميل", "Upload"),
+          LangText("اختيار", "Browse"),
+          LangText("الغاء", "Cancel"),
+          LangText("من فضلك اختر الملف", "Please Select a File"),
+          LangText("من فضلك الانتظار", "Please Wait"),
+          LangText("جارى الاجراء", "Processing..."),
+          LangText("تحميل", "Upload"),
+          LangText("خطأ فى التحميل", "Upload Error"),
+          LangText("جارى التحميل", "Uploading...")};
 }

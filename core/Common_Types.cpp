@@ -3,7 +3,7 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "core/CoreNotify.h"
+#include "core/LangMessages.h"
 #include "core/CoreSession.h"
 
 namespace {
@@ -212,7 +212,7 @@ void CallProc(const std::string& Name) {
     item->Proc_Ptr();
     return;
   }
-  core_notify::Error("The specified procedure [" + Name + "] not registered.");
+  ShowMsg(nullptr, "The specified procedure [" + Name + "] not registered.");
 }
 
 void RegisterScreen(const std::string& Key, const std::string& EnglishName,
@@ -223,7 +223,7 @@ void RegisterScreen(const std::string& Key, const std::string& EnglishName,
 std::string GetScreenName(const std::string& Key) {
   const auto* screen = CommonRegistry().FindScreen(Key);
   if (!screen) return {};
-  return core_notify::Lang(screen->ScreenNameA, screen->ScreenNameE);
+  return LangText(screen->ScreenNameA, screen->ScreenNameE);
 }
 
 void FormReactivated(const std::string&) {}

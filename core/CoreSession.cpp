@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "core/CoreNotify.h"
+#include "core/LangMessages.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ TCoreSessionScope::~TCoreSessionScope() { t_bound = previous_; }
 bool TCoreSession::Exec(const std::string& SQL) {
   if (!Conn.Connected()) return false;
   if (Conn.Exec(SQL)) return true;
-  core_notify::Log("Exec:" + Conn.ErrorMessage + ":" + SQL);
+  WriteLog("Exec:" + Conn.ErrorMessage + ":" + SQL);
   return false;
 }
 

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "core/CoreNotify.h"
+#include "core/LangMessages.h"
 #include "core/CoreSession.h"
 #include "core/CoreText.h"
 
@@ -149,7 +149,7 @@ namespace {
 bool Guard(const std::string& ScreenKey, const char* Operation, const char* Arabic,
            const char* English) {
   if (CheckPermission(ScreenKey, Operation)) return true;
-  core_notify::ErrorAbort(core_notify::Lang(Arabic, English));
+  ShowMsgAbort(LangText(Arabic, English));
 }
 
 }  // namespace

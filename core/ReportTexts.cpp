@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "core/CoreNotify.h"
+#include "core/LangMessages.h"
 #include "core/CoreSession.h"
 
 std::string MinutesToTimeStr(int Minutes, bool AmPm) {
@@ -12,7 +12,7 @@ std::string MinutesToTimeStr(int Minutes, bool AmPm) {
   std::string suffix;
   const auto* session = FindCoreSession();
   if (AmPm && session && session->AppSetup.TimeAM_PM) {
-    suffix = h > 11 ? core_notify::Lang("م", "p") : core_notify::Lang("ص", "a");
+    suffix = h > 11 ? LangText("م", "p") : LangText("ص", "a");
     if (h > 12) h -= 12;
   }
   char buf[32];

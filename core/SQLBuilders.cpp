@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <random>
 
-#include "core/CoreNotify.h"
+#include "core/LangMessages.h"
 #include "core/CoreText.h"
 
 using core_text::Tokens;
@@ -11,7 +11,7 @@ using core_text::Tokens;
 namespace {
 
 [[noreturn]] void NoNumbers() {
-  core_notify::ErrorAbort(core_notify::Lang("لاتوجد أرقام.", "No numbers."));
+  ShowMsgAbort(LangText("لاتوجد أرقام.", "No numbers."));
 }
 
 bool AllDigits(std::string_view Text) {
@@ -89,12 +89,12 @@ void NumbersToSQLIn(const std::string& Numbers, const std::string& FieldName, st
 
 void DateRangeToSQL(const std::string& DatesText, const std::string& FieldName, std::string& Cond) {
   if (core_text::IsBlank(DatesText))
-    core_notify::ErrorAbort(core_notify::Lang("لم يتم إدخال التاريخ.", "No date(s) enetered."));
+    ShowMsgAbort(LangText("لم يتم إدخال التاريخ.", "No date(s) enetered."));
   std::vector<std::string> words;
   for (const auto& word : Tokens(core_text::Trim(DatesText), " "))
     if (!word.empty()) words.push_back(word);
   if (words.size() != 1 && words.size() != 2)
-    core_notify::ErrorAbort(core_notify::Lang(
+    ShowMsgAbort(LangText(
         "مجال التاريخ غير صحيح. يمكن فقط كتابة تاريخ واحد أو تاريخين يفصل بينهما مسافة.",
         "Incorrect date range. You can only enter one date or two dates separated by blank "
         "space."));

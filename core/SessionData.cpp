@@ -7,7 +7,7 @@
 #include "platform/data/SwallowedErrors.h"
 
 #include "core/Common_Types.h"
-#include "core/CoreNotify.h"
+#include "core/LangMessages.h"
 #include "core/CoreSession.h"
 #include "core/CoreText.h"
 #include "library/T11.h"
@@ -58,7 +58,7 @@ bool ReadAppDBType() {
   bool isAccess = IniBool(ReadIni(kAppDBType, "IsAccess", false), false);
   const bool configured = ReadConnectionKind(isAccess);
   if (!configured)
-    core_notify::Error(core_notify::Lang(
+    ShowMsg(nullptr, LangText(
         "لم يتم إعداد الاتصال بقاعدة البيانات. اطلب من مسؤول النظام إعداد الاتصال ثم أعد تسجيل "
         "الدخول.",
         "No database connection is configured. Ask the system administrator to set up the "
@@ -68,7 +68,7 @@ bool ReadAppDBType() {
     WriteIni(kAppDBType, "DBType", static_cast<int>(DBType()));
     WriteIni(kAppDBType, "IsAccess", isAccess);
   } catch (const std::exception& e) {
-    core_notify::Log(std::string("ReadAppDBType: ") + e.what());
+    WriteLog(std::string("ReadAppDBType: ") + e.what());
   }
   return configured;
 }
@@ -99,14 +99,14 @@ D* OpenOn(Tx11AdoConnection& Conn, std::string_view Owner, std::unique_ptr<D>& D
     DataSet->readOnly = ReadOnly;
     if (const auto* session = FindCoreSession()) DataSet->formatSettings = session->AppFormatSettings;
   } catch (const data::Error& e) {
-    core_notify::Error(std::string("Error: ") + e.what());
+    ShowMsg(nullptr, std::string("Error: ") + e.what());
     return nullptr;
   }
   try {
     DataSet->open();
     return DataSet.get();
   } catch (const data::Error& e) {
-    core_notify::Error(std::string(e.what()) + "\r\n" + SQL);
+    ShowMsg(nullptr, std::string(e.what()) + "\r\n" + SQL);
     DataSet.reset();
     return nullptr;
   }
@@ -150,7 +150,7 @@ std::unique_ptr<data::Dataset> OpenRecordset(Tx11AdoConnection& Conn, const std:
     dataset->open();
     return dataset;
   } catch (const data::Error& e) {
-    core_notify::Error(std::string("OpenRecordset: ") + e.what() + "\r\n" + SQL);
+    ShowMsg(nullptr, std::string("OpenRecordset: ") + e.what() + "\r\n" + SQL);
     return nullptr;
   }
 }
@@ -224,7 +224,7 @@ void SelectFirstValue(Tx11AdoConnection& Conn, const std::string& Table,
     if (!rows.empty() && !rows.columns.empty() && !rows.rows[0][0].isNullOrEmpty())
       Value = rows.rows[0][0];
   } catch (const data::Error& e) {
-    core_notify::Log(std::string("SelectFirstValue: ") + e.what());
+    WriteLog(std::string("SelectFirstValue: ") + e.what());
     data::reportSwallowedError("SelectFirstValue", e.what());
   }
 }
@@ -251,13 +251,13 @@ std::string FieldValueAsString(const data::Field& Field) {
     case FieldType::Boolean:
       return value.isNullOrEmpty() ? "NULL" : (value.asBoolean() ? "1" : "0");
     default:
-      core_notify::ErrorAbort("FieldValueAsString: Unsupported field data type for (" +
+      ShowMsgAbort("FieldValueAsString: Unsupported field data type for (" +
                               Field.fieldName() + ").");
   }
 }
 
 bool DValid(const std::string& Table, std::span<data::Field* const> Fields) {
-  if (Fields.empty()) core_notify::ErrorAbort("DValid error: no specified fields.");
+  if (Fields.empty()) ShowMsgAbort("DValid error: no specified fields.");
   std::string criteria;
   for (const auto* field : Fields) {
     if (!criteria.empty()) criteria += " And ";

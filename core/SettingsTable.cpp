@@ -1,9 +1,15 @@
 // The Settings table behind the settings record.
 #include "core/AppSettings.h"
+
+#include <memory>
+
+#include "core/CoreSession.h"
 #include "core/CoreText.h"
+#include "core/LangMessages.h"
 #include "core/SessionData.h"
 #include "platform/data/Connection.h"
 #include "platform/data/Error.h"
+#include "platform/data/SwallowedErrors.h"
 
 TDbSettingsStore::TDbSettingsStore(data::Connection& Db) : db_(Db) {
   const auto result = db_.query(
@@ -65,4 +71,46 @@ void TDbSettingsStore::Put(const std::string& Name, const std::string& Value, in
       if (attempt == kAttempts) throw;
     }
   }
+}
+
+namespace {
+
+// The session's Settings table; nothing when the database is closed or the table cannot be read
+// (then the log says why).
+std::unique_ptr<TDbSettingsStore> SessionStore(const char* Operation) {
+  auto* db = CoreSession().Conn.Driver();
+  if (!db) {
+    WriteLog(std::string(Operation) + ": the database is not connected");
+    return nullptr;
+  }
+  try {
+    return std::make_unique<TDbSettingsStore>(*db);
+  } catch (const data::Error& e) {
+    WriteLog(std::string(Operation) + ": " + e.what());
+    data::reportSwallowedError(Operation, e.what());
+    return nullptr;
+  }
+}
+
+// A store with no rows that keeps nothing: the load gives every default.
+class TDefaultsOnly : public TSettingsStore {
+public:
+  std::optional<std::string> Find(const std::string&, int) override { return std::string(); }
+  void Put(const std::string&, const std::string&, int) override {}
+};
+
+}  // namespace
+
+void LoadSettings(int UserID, int) {
+  auto& setup = CoreSession().AppSetup;
+  if (auto store = SessionStore("LoadSettings")) {
+    LoadSettings(*store, setup, UserID);
+  } else {
+    TDefaultsOnly defaults;
+    LoadSettings(defaults, setup, UserID);
+  }
+}
+
+void SaveSettings(int UserID, int) {
+  if (auto store = SessionStore("SaveSettings")) SaveSettings(*store, CoreSession().AppSetup, UserID);
 }

@@ -143,3 +143,26 @@ TEST_P(SettingsTable, AValueTooLongForItsColumnIsLoggedAndTheSaveGoesOn) {
 MORVANELL_ON_BOTH_ENGINES(SettingsTable);
 
 }  // namespace
+
+namespace {
+
+TEST_P(SettingsTable, TheSessionsRecordThroughItsConnection) {
+  s.session.AppSetup.BackupCount = 77;
+  LoadSettings(0, 0);  // the database is closed: the defaults
+  EXPECT_EQ(s.session.AppSetup.BackupCount, 10);
+  EXPECT_NE(Log().find("LoadSettings: the database is not connected"), std::string::npos);
+  EXPECT_EQ(Count(), 0);
+
+  ConnectSession();
+  LoadSettings(0, 0);
+  EXPECT_EQ(Count(), 99);
+  s.session.AppSetup.FirmName = "نادي الصحة";
+  s.session.AppSetup.TimeAM_PM = true;
+  SaveSettings(0, 0);
+  s.session.AppSetup = TAppSetupDataRec{};
+  LoadSettings(0, 0);
+  EXPECT_EQ(s.session.AppSetup.FirmName, "نادي الصحة");
+  EXPECT_TRUE(s.session.AppSetup.TimeAM_PM);  // user 0 is the installation's user
+}
+
+}  // namespace
