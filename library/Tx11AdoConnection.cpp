@@ -1,5 +1,7 @@
 #include "library/Tx11AdoConnection.h"
 
+#include "library/Tx60ADODataSet.h"
+
 #include <algorithm>
 #include <system_error>
 
@@ -55,7 +57,11 @@ void WriteLibraryLog(const std::string& Line)
 
 }  // namespace
 
-Tx11AdoConnection::~Tx11AdoConnection() { Close(); }
+Tx11AdoConnection::~Tx11AdoConnection()
+{
+    for (IDataSetLink* D : std::vector<IDataSetLink*>(FDataSets)) D->ConnectionDestroyed();
+    Close();
+}
 
 void Tx11AdoConnection::DoConnect()
 {
@@ -170,12 +176,12 @@ bool Tx11AdoConnection::DLookup(const std::string& SQL, std::span<Variant> Value
 {
     std::fill(Values.begin(), Values.end(), Variant());
     std::unique_ptr<TRecordSet> Rows = OpenRecordSet(SQL, true);
-    if (!Rows || Rows->empty()) return false;
-    if (Rows->columns.size() != Values.size()) {
+    if (!Rows || Rows->isEmpty()) return false;
+    if (static_cast<size_t>(Rows->fieldCount()) != Values.size()) {
         ShowError("DLookup: number of fields not the same as output array.");
         return false;
     }
-    std::copy(Rows->rows[0].begin(), Rows->rows[0].end(), Values.begin());
+    for (size_t i = 0; i < Values.size(); ++i) Values[i] = Rows->field(static_cast<int>(i)).asVariant();
     return true;
 }
 
@@ -254,11 +260,12 @@ bool Tx11AdoConnection::Exec(const std::string& Script)
 
 std::unique_ptr<TRecordSet> Tx11AdoConnection::OpenRecordSet(const std::string& SQL, bool Readonly)
 {
-    (void)Readonly;  // the rows are a copy: writing goes through the forms' dataset
     if (!Connected()) return nullptr;
     auto Rows = std::make_unique<TRecordSet>();
-    if (!Swallow("OpenRecordSet", [&](data::Connection& C) { *Rows = C.query(SQL); }, "\r\n" + SQL))
-        return nullptr;
+    Rows->SetConnection(this);
+    Rows->setCommandText(SQL);
+    Rows->readOnly = Readonly;
+    if (!Swallow("OpenRecordSet", [&](data::Connection&) { Rows->open(); }, "\r\n" + SQL)) return nullptr;
     return Rows;
 }
 

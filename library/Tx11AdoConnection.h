@@ -26,8 +26,10 @@ using Variant = data::Value;
 // Text direction of a control or a form.
 enum TBiDiMode { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
 
-// The rows OpenRecordSet hands over: all rows of the query with their columns.
-using TRecordSet = data::ResultSet;
+// The dataset OpenRecordSet hands over (library/Tx60ADODataSet.h): all rows of the query in
+// memory, editable unless read-only, bound to the connection.
+class Tx60ADODataSet;
+using TRecordSet = Tx60ADODataSet;
 
 class Tx11AdoConnection {
 public:
@@ -38,6 +40,8 @@ public:
         virtual ~IDataSetLink() = default;
         virtual bool IsBrowsing() const = 0;
         virtual void Requery() = 0;
+        // The connection is going away: the dataset must not use it any more.
+        virtual void ConnectionDestroyed() {}
     };
 
     Tx11AdoConnection() = default;
@@ -100,8 +104,9 @@ public:
     // comments. False at the first failing statement (those before it stay done); True when all
     // ran or the script is blank; False when not connected.
     bool Exec(const std::string& Script);
-    // The rows of the SQL; nothing when not connected or the query fails (ErrorMessage then holds
-    // the error, a line break and the SQL). Readonly is kept for datasets that may be edited.
+    // A new dataset on the connection, opened on the SQL (read-only or editable); nothing when not
+    // connected or the query fails (ErrorMessage then holds the error, a line break and the SQL).
+    // The caller owns it.
     std::unique_ptr<TRecordSet> OpenRecordSet(const std::string& SQL, bool Readonly);
 
     // Names compared without regard to letter case; user tables and views only. False when not

@@ -65,6 +65,7 @@ private:
     bool FormRightToLeft() const;
     bool IsBrowsing() const override { return state() == data::DatasetState::Browse; }
     void Requery() override { requery(); }
+    void ConnectionDestroyed() override { FAdoConnection = nullptr; }
 
     std::string FOwnerName;
     Tx11AdoConnection* FAdoConnection = nullptr;

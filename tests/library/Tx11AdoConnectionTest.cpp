@@ -1,4 +1,5 @@
 #include "library/Tx11AdoConnection.h"
+#include "library/Tx60ADODataSet.h"
 
 #include <gtest/gtest.h>
 
@@ -115,8 +116,9 @@ TEST_P(Tx11AdoConnectionTest, FailuresAreKeptLoggedAndGiveNeutralResults)
 
     auto Rows = Conn.OpenRecordSet("Select Cust_id, Name_e From Cust Order By Cust_id", false);
     ASSERT_NE(Rows, nullptr);
-    ASSERT_EQ(Rows->size(), 3u);
-    EXPECT_EQ(Rows->value(2, "NAME_E"), Variant("Khalid"));
+    ASSERT_EQ(Rows->recordCount(), 3);
+    Rows->last();
+    EXPECT_EQ((*Rows)["NAME_E"].asVariant(), Variant("Khalid"));
     Conn.Close();
     EXPECT_EQ(Conn.OpenRecordSet("Select 1", true), nullptr);
 }
@@ -260,10 +262,10 @@ TEST_P(Tx11AdoConnectionTest, SettingsAreReadInsertedAndSavedLosslessly)
     // A missing row is inserted with an empty name and the default as text.
     EXPECT_EQ(Conn.ReadSetting(7, Variant(30)), Variant(30));
     auto Row = Conn.OpenRecordSet("Select * From Settings Where Setting_id = 7", true);
-    ASSERT_EQ(Row->size(), 1u);
-    EXPECT_EQ(Row->value(0, "Setting_name").asString(), "");
-    EXPECT_EQ(Row->value(0, "Setting_value"), Variant("30"));
-    EXPECT_EQ(Row->value(0, "User_ID"), Variant(0));
+    ASSERT_EQ(Row->recordCount(), 1);
+    EXPECT_EQ((*Row)["Setting_name"].asString(), "");
+    EXPECT_EQ((*Row)["Setting_value"].asVariant(), Variant("30"));
+    EXPECT_EQ((*Row)["User_ID"].asVariant(), Variant(0));
     EXPECT_EQ(Conn.ReadSetting(7, Variant(1)), Variant("30"));
 
     // Arabic and other text beyond any code page comes back as it went in.
@@ -370,6 +372,9 @@ TEST_P(Tx11AdoConnectionTest, RefreshRequeriesBrowsingDataSetsAndGoesOnAfterErro
     Conn.DetachDataSet(&B);
     Conn.Refresh();
     EXPECT_EQ(B.Requeries, 1);
+    // Attached datasets hear of the connection's end, so these go before they do.
+    Conn.DetachDataSet(&A);
+    Conn.DetachDataSet(&Editing);
 }
 
 MORVANELL_ON_BOTH_ENGINES(Tx11AdoConnectionTest);

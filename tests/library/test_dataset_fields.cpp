@@ -396,6 +396,19 @@ TEST_P(FieldsTest, WorksThroughTheSessionConnection)
     EXPECT_EQ(agr.recordCount(), 3);
     agr.SetConnection(nullptr);
     EXPECT_FALSE(agr.active());
+
+    // The connection hands out datasets of its own; one that outlives the connection is let go.
+    auto rows = conn.OpenRecordSet("Select * From Agr Order By Agr_id", false);
+    ASSERT_NE(rows, nullptr);
+    rows->last();
+    EXPECT_EQ((*rows)["Cust_name"].asString(), "Third");
+    auto orphan = std::make_unique<Tx11AdoConnection>("Conn2");
+    orphan->ConnectionString = connectionString();
+    orphan->Open();
+    auto kept = orphan->OpenRecordSet("Select * From Agr", true);
+    orphan.reset();
+    EXPECT_EQ(kept->Connection(), nullptr);
+    EXPECT_EQ(kept->recordCount(), 3);
 }
 
 MORVANELL_ON_BOTH_ENGINES(FieldsTest);
