@@ -9,6 +9,7 @@
 
 #include "library/T11.h"
 #include "platform/web/Server.h"
+#include "shell/FirstRun.h"
 #include "shell/ServerModule.h"
 
 namespace {
@@ -41,13 +42,20 @@ int main() {
         SetUniServerModule(&module);
         module.UniGUIServerModuleCreate();
 
+        // A fresh installation gets the default club database, so the first browser lands at
+        // the login.
+        const TFirstRun firstRun = PrepareFirstRun(DatabaseFolderOf(module.StartPath));
+        if (firstRun.Created)
+            std::printf("Created the club database %s (first administrator \"Admin\", password \"907\")\n",
+                        firstRun.DatabaseFile.c_str());
+
         web::ServerConfig config;
         config.port = module.Port;
         config.assetsDir = AssetsFolder();
         web::Server server(config);
         server.start();
-        std::printf("%s listening on http://localhost:%d/ (program folder %s)\n",
-                    module.Title.c_str(), server.port(), AppPath.c_str());
+        std::printf("%s listening on http://localhost:%d/ (program folder %s, data source %s)\n",
+                    module.Title.c_str(), server.port(), AppPath.c_str(), firstRun.DataSource.c_str());
         std::fflush(stdout);
 
         std::thread watcher([&server, signals] {

@@ -178,6 +178,14 @@ void DropClubDatabaseOnServer(const data::ConnectionParams& server, const std::s
     admin->execute("DROP DATABASE " + quoted + " WITH (FORCE)");
 }
 
+TClubInitialData DefaultClubInitialData(const std::string& folder)
+{
+    std::string databasePath = folder;
+    if (!databasePath.empty() && databasePath.back() != '/')
+        databasePath += '/';
+    return {"Administrators المديرين", "Admin", "907", databasePath};
+}
+
 std::string EnsureDefaultClubDatabase(const std::string& folder, bool* created)
 {
     const std::string file = ClubDatabaseFileName(folder, "MorvanellWeb");
@@ -187,10 +195,7 @@ std::string EnsureDefaultClubDatabase(const std::string& folder, bool* created)
     if (fs::exists(file, ec))
         return file;
     fs::create_directories(fs::path(file).parent_path(), ec);
-    std::string databasePath = folder;
-    if (!databasePath.empty() && databasePath.back() != '/')
-        databasePath += '/';
-    const TClubInitialData init{"Administrators المديرين", "Admin", "907", databasePath};
+    const TClubInitialData init = DefaultClubInitialData(folder);
     CreateClubDatabaseFile(file, &init);
     if (created)
         *created = true;

@@ -51,7 +51,10 @@ data::ConnectionParams CreateClubDatabaseOnServer(const data::ConnectionParams& 
 // `data::Error` with the reason.
 void DropClubDatabaseOnServer(const data::ConnectionParams& server, const std::string& name);
 
-// Until the first-run set-up exists: creates `folder` + "MorvanellWeb.db" as a new club database
-// (group "Administrators المديرين", user "Admin", password "907", backups under `folder`) when no
+// The first group and administrator of a database the program makes by itself: group
+// "Administrators المديرين", user "Admin", password "907", backups under `folder`.
+TClubInitialData DefaultClubInitialData(const std::string& folder);
+
+// Creates `folder` + "MorvanellWeb.db" as a new club database with DefaultClubInitialData when no
 // file of that name is there. Returns the file's name; `created` tells whether it was made now.
 std::string EnsureDefaultClubDatabase(const std::string& folder, bool* created = nullptr);

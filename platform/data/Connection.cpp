@@ -118,6 +118,8 @@ Engine engineFromProvider(std::string_view v) {
 
 }  // namespace
 
+std::string quoteConnectionValue(std::string_view value) { return quoteValue(value); }
+
 const char* engineName(Engine engine) {
   return engine == Engine::Sqlite ? "SQLite" : "PostgreSQL";
 }

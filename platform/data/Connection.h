@@ -112,6 +112,10 @@ struct ConnectionParams {
   std::string toString() const;
 };
 
+// A value as it stands in a connection string: in double quotes (a quote inside doubled) when it
+// holds ';', a quote or surrounding blanks, so that it cannot cut the string or add keys.
+std::string quoteConnectionValue(std::string_view value);
+
 class Connection {
  public:
   virtual ~Connection() = default;
