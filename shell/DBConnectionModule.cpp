@@ -2,6 +2,7 @@
 
 #include "core/CoreNotify.h"
 #include "core/CoreSession.h"
+#include "core/LangMessages.h"
 #include "core/SessionData.h"
 #include "library/MsgBoxes.h"
 #include "library/T11.h"
@@ -42,7 +43,7 @@ void OfferWizard()
     if (Wizard())
         Wizard()();
     else
-        MsgBoxes().Information("", core_notify::Lang(NoWizardA, NoWizardE));
+        MsgBoxes().Information("", LangText(NoWizardA, NoWizardE));
 }
 
 std::string Quoted(const std::string& Value) { return data::quoteConnectionValue(Value); }
@@ -178,7 +179,7 @@ bool TZEMAdoConnection::DoConnectDB()
     if (!IsBlank(name))
         ConnectionSettings->ReadDBSettings(name);
     if (IsBlank(ConnectionSettings->DatabaseName)) {
-        core_notify::Log("DoConnectDB: no database connection is configured"
+        WriteLog("DoConnectDB: no database connection is configured"
                          + (name.empty() ? std::string() : " (the data source \"" + name + "\" is not defined)"));
         ConnectionSettings.reset(CreateNewConn());
         return false;
@@ -186,7 +187,7 @@ bool TZEMAdoConnection::DoConnectDB()
     if (OpenMainModuleSpecificConnection())
         return true;
     std::weak_ptr<int> alive = FAlive;
-    MsgBoxes().Question("", core_notify::Lang("انشاء اتصال جديد", "Create new connection "), true,
+    MsgBoxes().Question("", LangText("انشاء اتصال جديد", "Create new connection "), true,
                         [this, alive](bool yes) {
                             if (!yes)
                                 return;
@@ -235,8 +236,8 @@ bool TZEMAdoConnection::OpenWith(Tx11AdoConnection& Conn)
         Conn.Open();
     } catch (const std::exception& e) {
         const std::string source = ConnectionSettings ? ConnectionSettings->DatabaseName : std::string();
-        core_notify::Log(std::string(ConnectErrorE) + " " + source + ": " + e.what());
-        core_notify::Error(Text(ConnectErrorA, ConnectErrorE));
+        WriteLog(std::string(ConnectErrorE) + " " + source + ": " + e.what());
+        ShowMsg(nullptr, Text(ConnectErrorA, ConnectErrorE));
     }
     return Conn.Connected();
 }
@@ -249,9 +250,9 @@ void TZEMAdoConnection::RememberDataSource()
 
 bool TZEMAdoConnection::OpenMainModuleSpecificConnection()
 {
-    if (!FSessionConn || !ConnectionSettings)
+    if (!ConnectionSettings)
         return false;
-    Tx11AdoConnection& conn = *FSessionConn;
+    Tx11AdoConnection& conn = FSessionConn ? *FSessionConn : CoreSession().Conn;
     conn.Close();
     const std::string text = SpecificConnectionString(true);
     if (!text.empty())
@@ -284,7 +285,7 @@ std::unique_ptr<Tx11AdoConnection> OpenedOrNothing(const std::string& Connection
     try {
         conn->Open();
     } catch (const std::exception& e) {
-        core_notify::Log(std::string("The database cannot be opened: ") + e.what());
+        WriteLog(std::string("The database cannot be opened: ") + e.what());
         return nullptr;
     }
     return conn;

@@ -32,7 +32,8 @@
 
 class TZEMAdoConnection {
 public:
-    // SessionConn is the session's connection, which DoConnectDB opens; the object does not own it.
+    // DoConnectDB opens SessionConn, or when it is not given the current session's Conn; the
+    // object does not own it.
     explicit TZEMAdoConnection(Tx11AdoConnection* SessionConn = nullptr);
     ~TZEMAdoConnection();
     TZEMAdoConnection(const TZEMAdoConnection&) = delete;

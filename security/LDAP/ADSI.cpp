@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <map>
 
-#include "core/CoreNotify.h"
+#include "core/LangMessages.h"
 #include "core/CoreText.h"
 #include "library/T11.h"
 
@@ -358,7 +358,7 @@ bool TADSI::GetUser2(const std::string& Domain, const std::string& UserName, TAD
     const std::string user = core_text::Trim(UserName.empty() ? FCurrentUser : UserName);
     const std::string domain = core_text::Trim(Domain.empty() ? FCurrentDomain : Domain);
     if (user.empty() || domain.empty()) {
-        core_notify::Log("GetUser2:No user name or no domain to look up.");
+        WriteLog("GetUser2:No user name or no domain to look up.");
         return false;
     }
     try {
@@ -391,7 +391,7 @@ bool TADSI::GetUser2(const std::string& Domain, const std::string& UserName, TAD
         ADSIUser.Groups = groups;
         return true;
     } catch (const std::exception& e) {
-        core_notify::Log(std::string("GetUser2:") + e.what());
+        WriteLog(std::string("GetUser2:") + e.what());
         return false;
     }
 }

@@ -75,9 +75,9 @@ TEST_P(ConnectRoad, OpensTheConfiguredDataSourceAndRemembersIt)
     Define("club_main");
     WriteIni("Connection", "DataSource", definition.DatabaseName);
     RecordingMsgBoxes boxes;
-    Tx11AdoConnection conn;
-    TZEMAdoConnection z(&conn);
+    TZEMAdoConnection z;  // opens the session's own connection
     ASSERT_TRUE(z.DoConnectDB()) << Log();
+    Tx11AdoConnection& conn = session.Conn;
     EXPECT_TRUE(conn.Connected());
     EXPECT_TRUE(boxes.boxes.empty());
     EXPECT_EQ(session.Dialect.DBType, isSqlite() ? 1 : 2);
