@@ -6,6 +6,7 @@
 #include "core/Privileges.h"
 #include "library/T11.h"
 #include "library/Tx11AdoConnection.h"
+#include "library/Tx60ADODataSet.h"
 #include "platform/data/SqlText.h"
 
 namespace {
@@ -73,7 +74,7 @@ void TOperationSecurity::GetUserMainPerm(int pUser_Id, int& pFeatures)
     pFeatures = 0;
     if (!Conn) return;
     const auto rows = Conn->OpenRecordSet("Select * From secUsers Where (User_ID = " + std::to_string(pUser_Id) + ")", true);
-    if (rows && !rows->empty()) pFeatures = static_cast<int>(rows->value(0, "Features").asInteger());
+    if (rows && !rows->isEmpty()) pFeatures = static_cast<int>((*rows)["Features"].asInteger());
 }
 
 TUserSecurity::TUserSecurity(Tx11AdoConnection* Conn1)
@@ -92,8 +93,8 @@ bool TUserSecurity::IsAccountValid(const std::string& pUserName, const std::stri
 {
     if (!Conn || !Conn->Connected()) return false;
     const auto rows = Conn->OpenRecordSet("Select * From secUsers Where (" + NameIs(pUserName) + ") and (Parent_Id>0)", true);
-    if (!rows || rows->empty()) return false;
-    return DecodeLetterHex(rows->value(0, "User_pass").asString()) == pPassword;
+    if (!rows || rows->isEmpty()) return false;
+    return DecodeLetterHex((*rows)["User_pass"].asString()) == pPassword;
 }
 
 void TUserSecurity::GetAccountInfo(const std::string& pUserName, std::string& UserGrPerm, std::string& UserScrPerm)
@@ -102,13 +103,13 @@ void TUserSecurity::GetAccountInfo(const std::string& pUserName, std::string& Us
     UserScrPerm.clear();
     if (!Conn || !Conn->Connected()) return;
     const auto account = Conn->OpenRecordSet("Select * From secUsers Where " + NameIs(pUserName), true);
-    if (!account || account->empty()) return;
+    if (!account || account->isEmpty()) return;
     TzSecUserInfo info;
     info.ISCustomer = false;
-    info.User_id = static_cast<int32_t>(account->value(0, "User_id").asInteger());
-    info.User_name = account->value(0, "User_name").asString();
-    info.Parent_ID = static_cast<int32_t>(account->value(0, "Parent_ID").asInteger());
-    FeaturesToSecUser(static_cast<int>(account->value(0, "Features").asInteger()), info);
+    info.User_id = static_cast<int32_t>((*account)["User_id"].asInteger());
+    info.User_name = (*account)["User_name"].asString();
+    info.Parent_ID = static_cast<int32_t>((*account)["Parent_ID"].asInteger());
+    FeaturesToSecUser(static_cast<int>((*account)["Features"].asInteger()), info);
 
     TzSecUsersFormPreviligesArray screens;
     const auto rights = Conn->OpenRecordSet(
@@ -116,17 +117,15 @@ void TUserSecurity::GetAccountInfo(const std::string& pUserName, std::string& Us
     // Without its rows an account would get every right on every screen: a failed read of them
     // gives no account at all.
     if (!rights) return;
-    {
-        for (size_t i = 0; i < rights->size(); ++i) {
-            TzSecUsersFormPreviliges screen;
-            screen.ScreenKey = rights->value(i, "Sec_name").asString();
-            const auto features = rights->value(i, "Features").asInteger();
-            screen.CanOperate = (features & 1) != 0;
-            screen.CanAdd = (features & 2) != 0;
-            screen.CanEdit = (features & 4) != 0;
-            screen.CanDel = (features & 8) != 0;
-            screens.push_back(std::move(screen));
-        }
+    for (rights->first(); !rights->eof(); rights->next()) {
+        TzSecUsersFormPreviliges screen;
+        screen.ScreenKey = (*rights)["Sec_name"].asString();
+        const auto features = (*rights)["Features"].asInteger();
+        screen.CanOperate = (features & 1) != 0;
+        screen.CanAdd = (features & 2) != 0;
+        screen.CanEdit = (features & 4) != 0;
+        screen.CanDel = (features & 8) != 0;
+        screens.push_back(std::move(screen));
     }
     try {
         PrivilegesToStr(info, screens, UserGrPerm, UserScrPerm);
