@@ -1,6 +1,6 @@
 // The data layer against the engines' own loops: reading 100,000 rows of five columns through a
 // connection and through the raw driver loop (sqlite3_step, PQexec), and inserting 100,000 rows
-// with bound parameters in one transaction.
+// with bound parameters in one transaction, through a connection and through the raw calls.
 //
 // PostgreSQL needs MORVANELL_PG (a libpq conninfo of a superuser); without it those benchmarks
 // report an error and the SQLite ones still run:
@@ -203,11 +203,75 @@ void BM_Insert_Postgres_Connection(benchmark::State& state) {
   InsertThroughConnection(state, data::Engine::Postgres);
 }
 
+// The same rows through each engine's own calls: one prepared statement stepped with new values
+// (SQLite), one PQexecParams a row with text values (PostgreSQL).
+void BM_Insert_Sqlite_Raw(benchmark::State& state) {
+  Fixture& f = fixture(data::Engine::Sqlite);
+  if (!ready(state, f)) return;
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(f.params.database.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  sqlite3_busy_timeout(db, 10000);
+  for (auto _ : state) {
+    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO Bench VALUES (?, ?, ?, ?, ?)", -1, &st, nullptr);
+    for (int i = 0; i < kRows; ++i) {
+      const int id = kRows + i;
+      const std::string name = "Member number " + std::to_string(id);
+      sqlite3_bind_int64(st, 1, id);
+      sqlite3_bind_text(st, 2, name.c_str(), static_cast<int>(name.size()), SQLITE_STATIC);
+      sqlite3_bind_double(st, 3, static_cast<double>(int64_t{id} * 12345 % 100000000) / 10000);
+      sqlite3_bind_int64(st, 4, 20240000 + id % 1231);
+      sqlite3_bind_double(st, 5, id * 0.5);
+      if (sqlite3_step(st) != SQLITE_DONE) state.SkipWithError(sqlite3_errmsg(db));
+      sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    state.PauseTiming();
+    sqlite3_exec(db, "DELETE FROM Bench WHERE Cust_id >= 100000", nullptr, nullptr, nullptr);
+    state.ResumeTiming();
+  }
+  sqlite3_close(db);
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void BM_Insert_Postgres_Raw(benchmark::State& state) {
+  Fixture& f = fixture(data::Engine::Postgres);
+  if (!ready(state, f)) return;
+  std::string conninfo = f.pgAdmin + " dbname=" + f.params.database;
+  PGconn* pg = PQconnectdb(conninfo.c_str());
+  for (auto _ : state) {
+    PQclear(PQexec(pg, "BEGIN"));
+    for (int i = 0; i < kRows; ++i) {
+      const int id = kRows + i;
+      const std::string values[] = {
+          std::to_string(id), "Member number " + std::to_string(id),
+          data::Currency::fromRaw(int64_t{id} * 12345 % 100000000).toString(),
+          std::to_string(20240000 + id % 1231), std::to_string(id * 0.5)};
+      const char* params[5];
+      for (int k = 0; k < 5; ++k) params[k] = values[k].c_str();
+      PGresult* r = PQexecParams(pg, "INSERT INTO Bench VALUES ($1, $2, $3, $4, $5)", 5, nullptr,
+                                 params, nullptr, nullptr, 0);
+      if (PQresultStatus(r) != PGRES_COMMAND_OK) state.SkipWithError(PQerrorMessage(pg));
+      PQclear(r);
+    }
+    PQclear(PQexec(pg, "COMMIT"));
+    state.PauseTiming();
+    PQclear(PQexec(pg, "DELETE FROM Bench WHERE Cust_id >= 100000"));
+    state.ResumeTiming();
+  }
+  PQfinish(pg);
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+
 BENCHMARK(BM_Read_Sqlite_Raw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Read_Sqlite_Connection)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Read_Postgres_Raw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Read_Postgres_Connection)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Insert_Sqlite_Raw)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Insert_Sqlite_Connection)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Insert_Postgres_Raw)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_Insert_Postgres_Connection)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
