@@ -415,9 +415,12 @@ struct Server::Impl {
     });
     int threads = config.threads > 0
                       ? config.threads
-                      : std::max(16, 4 * static_cast<int>(std::thread::hardware_concurrency()));
+                      : std::max(128, 8 * static_cast<int>(std::thread::hardware_concurrency()));
     http.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
 
+    // Answers go out at once: without this, the last segment of an answer may wait for the
+    // browser's delayed acknowledgement (some 40 ms per event).
+    http.set_tcp_nodelay(true);
     http.set_payload_max_length(config.maxBody);
     http.set_keep_alive_max_count(1000);
     apiRoutes();

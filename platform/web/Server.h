@@ -25,7 +25,9 @@ struct ServerConfig {
   int port = 8080;                      // 0 picks a free port (tests); see Server::port()
   std::string bindAddress = "0.0.0.0";
   std::string assetsDir = builtInAssetsDir();
-  int threads = 0;                      // request threads; 0 = a sensible default
+  // Request threads. A browser's keep-alive connection holds one while it is open, so there are
+  // enough for every desk's connections; 0: 128, or 8 per processor when that is more.
+  int threads = 0;
   // What sessions are made of; nullptr: the program's registrations (web::application()).
   Application* application = nullptr;
   // A session without requests for this long ends (the browser then reloads into a new one).
