@@ -7,6 +7,7 @@
 #include <pthread.h>
 #include <thread>
 
+#include "core/Common_Types.h"
 #include "library/T11.h"
 #include "platform/web/Server.h"
 #include "shell/FirstRun.h"
@@ -37,6 +38,10 @@ int main() {
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     try {
         InitT11Paths(ProgramFileName());
+        // The procedure and screen registries: every name and screen, in the rights grid's order.
+        // Screen units attach their openers here, before the registries close for the run.
+        InitCommonRegistries();
+        FreezeRegistries();
 
         TUniServerModule module;
         SetUniServerModule(&module);

@@ -5,6 +5,7 @@
 
 #include "core/LangMessages.h"
 #include "core/CoreText.h"
+#include "library/T11.h"
 
 using core_text::Tokens;
 
@@ -182,5 +183,7 @@ std::string NewGuidHexDigits() {
   }
   return text;
 }
+
+std::string EncodeToLetters(const std::string& Text) { return EncodeLetterHex(Text); }
 
 std::string GuidFileName(const std::string& Ext) { return NewGuidHexDigits() + Ext; }

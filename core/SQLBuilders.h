@@ -52,5 +52,8 @@ int TimeToInt(data::DateTime Time);
 int DayOfDate(data::DateTime Date);
 // The 16 bytes of a new GUID as 32 upper-case hexadecimal digits.
 std::string NewGuidHexDigits();
+// The letter-hex form of the component library (two letters "A".."P" per character, low half
+// first): the stored user names of customers.
+std::string EncodeToLetters(const std::string& Text);
 // A new GUID's 32 hexadecimal digits followed by Ext: a file name for an uploaded file.
 std::string GuidFileName(const std::string& Ext);

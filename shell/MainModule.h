@@ -26,10 +26,9 @@ public:
     explicit TUniMainModule(web::Session& Session);
     ~TUniMainModule() override;
 
-    // The session's connections; both closed when the module is made. Conn is opened by the
-    // connection set-up at the main form's first show or at login; Tessaroven by the hotel link.
-    Tx11AdoConnection Conn{"Conn"};
-    Tx11AdoConnection Tessaroven{"Tessaroven"};
+    // The session's connections Conn and Tessaroven are the core session's (TCoreSession): both
+    // closed when the module is made. Conn is opened by the connection set-up at the main form's
+    // first show or at login; Tessaroven by the hotel link.
 
     // The language dispatcher of the session's forms: index 0 "English", 1 "Arabic".
     struct TLangDispatcher {

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "core/SQLBuilders.h"
+#include "library/T11.h"
 #include "platform/data/Abort.h"
 #include "tests/core/CoreTestSession.h"
 
@@ -121,6 +122,11 @@ TEST(Conversions, DatesAndTimes) {
   EXPECT_EQ(TimeToInt(MinutesToTime(615)), 101500);
   EXPECT_EQ(TimeToInt(data::encodeTime(23, 59, 58)), 235958);
   EXPECT_EQ(DayOfDate(data::encodeDate(2024, 2, 29)), 29);
+}
+
+TEST(Conversions, LetterForm) {
+  EXPECT_EQ(EncodeToLetters("ab"), "BGCG");
+  EXPECT_EQ(DecodeLetterHex(EncodeToLetters("عميل 7")), "عميل 7");
 }
 
 TEST(Conversions, GuidFileNames) {
