@@ -94,7 +94,10 @@ D* OpenOn(Tx11AdoConnection& Conn, std::string_view Owner, std::unique_ptr<D>& D
     } else {
       DataSet = std::make_unique<D>();
     }
-    DataSet->setConnection(Conn.Driver());
+    if constexpr (std::is_base_of_v<Tx60ADODataSet, D>)
+      DataSet->SetConnection(&Conn);  // the dataset hears of the connection's end
+    else
+      DataSet->setConnection(Conn.Driver());
     DataSet->setCommandText(SQL);
     DataSet->readOnly = ReadOnly;
     if (const auto* session = FindCoreSession()) DataSet->formatSettings = session->AppFormatSettings;
@@ -140,11 +143,11 @@ data::Dataset* OpenListAdoDataSet(std::string_view Owner, std::unique_ptr<data::
   return OpenOn(CoreSession().Conn, Owner, DataSet, SQL, ReadOnly);
 }
 
-std::unique_ptr<data::Dataset> OpenRecordset(Tx11AdoConnection& Conn, const std::string& SQL,
-                                             bool ReadOnly) {
-  auto dataset = std::make_unique<data::Dataset>();
+std::unique_ptr<Tx60ADODataSet> OpenRecordset(Tx11AdoConnection& Conn, const std::string& SQL,
+                                              bool ReadOnly) {
+  auto dataset = std::make_unique<Tx60ADODataSet>();
   try {
-    dataset->setConnection(Conn.Driver());
+    dataset->SetConnection(&Conn);
     dataset->setCommandText(SQL);
     dataset->readOnly = ReadOnly;
     dataset->open();

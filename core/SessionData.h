@@ -53,10 +53,10 @@ Tx60ADODataSet* OpenListDataSet(std::string_view Owner, std::unique_ptr<Tx60ADOD
                                 const std::string& SQL, bool ReadOnly);
 data::Dataset* OpenListAdoDataSet(std::string_view Owner, std::unique_ptr<data::Dataset>& DataSet,
                                   const std::string& SQL, bool ReadOnly);
-// A new dataset on Conn, open; on failure "OpenRecordset: " + the error + a line break + the SQL
+// A new dataset on Conn (it hears of the connection's end), open; on failure "OpenRecordset: " + the error + a line break + the SQL
 // is shown and nothing is returned.
-std::unique_ptr<data::Dataset> OpenRecordset(Tx11AdoConnection& Conn, const std::string& SQL,
-                                             bool ReadOnly);
+std::unique_ptr<Tx60ADODataSet> OpenRecordset(Tx11AdoConnection& Conn, const std::string& SQL,
+                                              bool ReadOnly);
 
 // ---------------------------------------------------------------------------------------------
 // Single values and statements on the session's connection, with the connection's rules: errors

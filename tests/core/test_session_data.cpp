@@ -202,3 +202,19 @@ TEST_P(SessionDataTest, CountsByAFieldsValue) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_P(SessionDataTest, DatasetsHearOfTheSessionConnectionsEnd) {
+  ConnectSession();
+  std::unique_ptr<Tx60ADODataSet> ds;
+  OpenDataSet("Form", ds, "k", "Select * From Items", true);
+  auto records = OpenRecordset(s.session.Conn, "Select * From Items", true);
+  ASSERT_TRUE(ds && records);
+  EXPECT_EQ(ds->Connection(), &s.session.Conn);
+  s.session.Conn.Close();
+  EXPECT_EQ(ds->connection(), nullptr);
+  EXPECT_EQ(records->connection(), nullptr);
+}
+
+}  // namespace
