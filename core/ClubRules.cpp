@@ -138,8 +138,8 @@ void RefreshAgrCredits(int AgrId) { CoreSession().UpdateAgrCredits(AgrId); }
 
 void UpdateAgrCreditsOfField(const data::Field* Field) { RefreshAgrCredits(FieldAsInt(Field)); }
 
-bool ValidateCustTransTimes(data::Currency CustId, int TransId, int TransDate, int TimeIn,
-                            int TimeOut, bool ShowErrors) {
+bool ValidateCustTransTimes(const TCustTransTimes& Trans, bool ShowErrors) {
+  const auto& [CustId, TransId, TransDate, TimeIn, TimeOut] = Trans;
   auto* db = CoreSession().Conn.Driver();
   if (!db) return false;
   const auto d = DateIntToStr(TransDate);
@@ -190,8 +190,8 @@ bool ValidateCustTransTimes(const std::string& CustId, int TransId, const std::s
     ShowMsgAbort(LangText("\"" + text + "\" ليس رقماً صحيحاً", "\"" + text +
                                                                            "\" is not a valid number"));
   }
-  return ValidateCustTransTimes(*cust, TransId, static_cast<int>(*numbers[0]),
-                                static_cast<int>(*numbers[1]), static_cast<int>(*numbers[2]),
+  return ValidateCustTransTimes({*cust, TransId, static_cast<int>(*numbers[0]),
+                                 static_cast<int>(*numbers[1]), static_cast<int>(*numbers[2])},
                                 ShowErrors);
 }
 

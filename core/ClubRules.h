@@ -49,8 +49,14 @@ void UpdateAgrCreditsOfField(const data::Field* Field);
 // is the row being edited, 0 for a new one; times in minutes since midnight): an overlap with a
 // closed transaction (ends included), then a repeated time in, then a repeated time out. The first
 // hit refuses: with ShowErrors its message and the silent abort, else False. True when none.
-bool ValidateCustTransTimes(data::Currency CustId, int TransId, int TransDate, int TimeIn,
-                            int TimeOut, bool ShowErrors);
+struct TCustTransTimes {
+  data::Currency CustId;
+  int TransId = 0;
+  int TransDate = 0;  // YYYYMMDD
+  int TimeIn = 0;     // minutes since midnight
+  int TimeOut = 0;
+};
+bool ValidateCustTransTimes(const TCustTransTimes& Trans, bool ShowErrors);
 // The same from the texts of the values; a text that is no number refuses like a clash, with a
 // message that names it.
 bool ValidateCustTransTimes(const std::string& CustId, int TransId, const std::string& TransDate,

@@ -85,7 +85,7 @@ TEST_P(ClubRules, AttendanceTimesTable) {
       {0, 401, 539, true},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(ValidateCustTransTimes(Currency::fromInt(1), c.transId, 20240510, c.in, c.out, false),
+    EXPECT_EQ(ValidateCustTransTimes({Currency::fromInt(1), c.transId, 20240510, c.in, c.out}, false),
               c.ok)
         << c.in << "-" << c.out;
   EXPECT_TRUE(s.errors().empty());
