@@ -36,8 +36,9 @@ TEST_F(RegistriesTest, ProcedureNamesInRegistrationOrder) {
 
 TEST_F(RegistriesTest, CallProcIgnoresAsciiCaseAndReportsUnknownNames) {
   CoreTestSession s;
-  int calls = 0;
-  RegisterProc("CashBook", [&] { ++calls; });
+  static int calls;  // the registry outlives the test: nothing of the test's frame is captured
+  calls = 0;
+  RegisterProc("CashBook", [] { ++calls; });
   CallProc("cashbook");
   CallProc("CASHBOOK");
   EXPECT_EQ(calls, 2);
