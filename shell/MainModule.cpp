@@ -8,6 +8,7 @@
 #include "library/T11.h"
 #include "shell/DBConnectionModule.h"
 #include "shell/DB_Upgrade.h"
+#include "shell/ServerModule.h"
 
 // The session's message boxes: the library's boxes and the core services' messages go to the
 // session's browser dialog, in the session's language.
@@ -57,6 +58,8 @@ TUniMainModule::~TUniMainModule() = default;
 
 std::string ServerStartFolder()
 {
+    if (const TUniServerModule* server = UniServerModule(); server && !server->StartPath.empty())
+        return IncludeTrailingPathDelimiter(server->StartPath);
     if (!::AppPath.empty()) return ::AppPath;
     const std::string program = ProgramFileName();
     return IncludeTrailingPathDelimiter(std::filesystem::path(program).parent_path().string());
@@ -100,7 +103,9 @@ std::string TUniMainModule::ResolveDatabasePath(const std::string& StartFolder, 
 void TUniMainModule::UniGUIMainModuleCreate()
 {
     const std::string start = ServerStartFolder();
-    const std::string iniName = ResolvePathCase(start + "files/DatabasePath.ini");
+    const TUniServerModule* server = UniServerModule();
+    const std::string files = server && !server->StartPath.empty() ? server->FilesFolderPath() : start + "files/";
+    const std::string iniName = ResolvePathCase(IncludeTrailingPathDelimiter(files) + "DatabasePath.ini");
     const std::string current = TIniFile(iniName).ReadString("path", "current", "files");
     DatabasePath = ResolveDatabasePath(start, current);
     AppPath = start;

@@ -99,7 +99,8 @@ TUniMainModule* UniMainModule();
 // session of the core services. Called once at start-up.
 void RegisterMainModule(web::Application& App = web::application());
 
-// The folder the server was started from: the program's folder (AppPath of the library).
+// The folder the server was started from: the server module's start folder, else the program's
+// folder (AppPath of the library).
 std::string ServerStartFolder();
 // Sets the process-wide path globals for the server started from StartFolder: AppPath,
 // ReportsPath (AppPath + "files/Reports/"), IniFile (AppPath + "MorvanellWeb.ini"), ExeName

@@ -23,13 +23,13 @@ Form::~Form() {
 bool Form::isMainForm() const { return session().mainForm() == this; }
 
 void Form::show() {
-  if (!showing_) {
-    showing_ = true;
-    Control::setVisible(true);
-    session().formShown(this);
-  } else {
+  if (showing_) {  // already on screen: only to the front
     bringToFront();
+    return;
   }
+  showing_ = true;
+  Control::setVisible(true);
+  session().formShown(this);
   if (onShow_) onShow_();
 }
 
@@ -40,7 +40,6 @@ void Form::showModal(std::function<void(ModalResult)> done) {
   if (showing_) {
     changed();  // the browser must learn it is modal now
     bringToFront();
-    if (onShow_) onShow_();
     return;
   }
   show();

@@ -18,7 +18,8 @@ public:
   ~Form() override;
   const char* kind() const override { return "form"; }
 
-  // Shows the form (a window over the page); onShow runs each time it becomes visible.
+  // Shows the form (a window over the page) and runs onShow; a form already shown only comes
+  // to the front.
   void show();
   // Shows the form modally: the rest of the session cannot be used until it closes. The server
   // code does not wait: `done` runs with the modal result when the form closes.

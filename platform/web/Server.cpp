@@ -68,6 +68,22 @@ std::string readFile(const std::filesystem::path& path) {
 
 const char* const cookieName = "MWSID";
 
+// The start page with a version on the client's script and style sheet, taken from their size
+// and time, so a browser that keeps them for a day still gets new ones at once.
+std::string startPage(const std::filesystem::path& assets) {
+  std::string page = readFile(assets / "index.html");
+  for (const char* file : {"app.js", "app.css"}) {
+    std::error_code ec;
+    auto size = std::filesystem::file_size(assets / file, ec);
+    auto time = std::filesystem::last_write_time(assets / file, ec).time_since_epoch().count();
+    std::string url = std::string("/assets/") + file;
+    size_t at = page.find(url + "\"");
+    if (!ec && at != std::string::npos)
+      page.insert(at + url.size(), "?v=" + std::to_string(size) + "-" + std::to_string(time));
+  }
+  return page;
+}
+
 std::string sessionCookie(const httplib::Request& req) {
   std::string header = req.get_header_value("Cookie");
   std::string_view rest(header);
@@ -428,7 +444,7 @@ struct Server::Impl {
     http.Get("/", [this, assets](const httplib::Request& req, httplib::Response& res) {
       ensureSession(req, res);
       res.set_header("Cache-Control", "no-cache");
-      res.set_content(readFile(assets / "index.html"), "text/html; charset=utf-8");
+      res.set_content(startPage(assets), "text/html; charset=utf-8");
     });
     http.set_mount_point("/assets", config.assetsDir,
                          {{"Cache-Control", "public, max-age=86400"}});

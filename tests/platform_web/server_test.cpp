@@ -23,7 +23,7 @@ TEST(Server, ServesStartPageAndAssets) {
   auto page = client.Get("/");
   ASSERT_TRUE(page);
   EXPECT_EQ(page->status, 200);
-  EXPECT_NE(page->body.find("/assets/app.js"), std::string::npos);
+  EXPECT_NE(page->body.find("/assets/app.js?v="), std::string::npos);
   EXPECT_EQ(page->get_header_value("Cache-Control"), "no-cache");
   auto js = client.Get("/assets/app.js");
   ASSERT_TRUE(js);
