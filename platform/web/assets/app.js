@@ -304,6 +304,7 @@
       }
       case "image": x.el = el("div", "mw-image"); x.img = el("img"); x.img.alt = ""; x.el.appendChild(x.img); break;
       case "progress": x.el = el("div", "mw-progress"); x.bar = el("div", "mw-progress-bar"); x.el.appendChild(x.bar); break;
+      case "urlframe": x.el = el("iframe", "mw-urlframe"); break;
       case "timer": x.el = null; break;
       default: x.el = el("div", "mw-unknown");
     }
@@ -449,6 +450,11 @@
         if (p.src) { if (x.img.getAttribute("src") !== p.src) x.img.src = p.src; x.img.style.display = ""; }
         else { x.img.removeAttribute("src"); x.img.style.display = "none"; }
         x.img.className = p.stretch ? (p.prop ? "fit-contain" : "fit-fill") : p.center ? "fit-center" : "";
+        break;
+      case "urlframe":
+        if ((x.el.getAttribute("src") || "") !== (p.url || "")) {
+          if (p.url) x.el.src = p.url; else x.el.removeAttribute("src");
+        }
         break;
       case "progress": {
         const span = (p.max || 0) - (p.min || 0);
