@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "core/DataFrTools.h"
 #include "library/MsgBoxes.h"
 #include "library/T11.h"
 #include "shell/DBConnectionModule.h"
@@ -169,6 +170,8 @@ TUniMainModule* UniMainModule()
 void RegisterMainModule(web::Application& App)
 {
     App.setSessionModule<TUniMainModule>();
+    // Every session prints through its own report module.
+    RegisterDataFrTools(App);
     SetCoreSessionAccessor([]() -> TCoreSession* { return UniMainModule(); });
 }
 

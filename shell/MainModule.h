@@ -96,7 +96,8 @@ private:
 TUniMainModule* UniMainModule();
 
 // Registers TUniMainModule as the session module class of the application and makes it the
-// session of the core services. Called once at start-up.
+// session of the core services, and the report module TDataFrTools that every session prints
+// through. Called once at start-up.
 void RegisterMainModule(web::Application& App = web::application());
 
 // The folder the server was started from: the server module's start folder, else the program's
