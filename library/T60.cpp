@@ -186,4 +186,8 @@ data::DateTime T60IntToTime(int HHMM)
 
 // --- log ---
 
-void WriteErrorLog(const std::string& Line) { AppendTextLine(T60LogFile, Line); }
+void WriteErrorLog(const std::string& Line)
+{
+    // Before the unit's start-up has run, the library log (the same file) stands in.
+    AppendTextLine(T60LogFile.empty() ? LogFile : T60LogFile, Line);
+}

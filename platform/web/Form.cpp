@@ -37,6 +37,7 @@ void Form::showModal(std::function<void(ModalResult)> done) {
   modal_ = !isMainForm();
   modalResult_ = ModalResult::None;
   modalDone_ = std::move(done);
+  modalOpener_ = session().actingForm() == id() ? 0 : session().actingForm();
   if (showing_) {
     changed();  // the browser must learn it is modal now
     bringToFront();
@@ -63,7 +64,11 @@ void Form::close() {
   modalDone_ = nullptr;
   // The callback still finds this form (its values are read there); it is freed afterwards
   // unless the callback showed it again.
-  if (wasModal && done) done(modalResult_ == ModalResult::None ? ModalResult::Cancel : modalResult_);
+  // The opener's callback runs only while the opener still exists.
+  if (wasModal && done && (!modalOpener_ || session().control(modalOpener_))) {
+    ModalResult result = modalResult_ == ModalResult::None ? ModalResult::Cancel : modalResult_;
+    session().actAs(modalOpener_, [&] { done(result); });
+  }
   if (action == CloseAction::Free && !showing_) {
     session().forgetForm(this);
     session().scheduleFree(this);

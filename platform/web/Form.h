@@ -72,6 +72,7 @@ private:
   Handler onShow_;
   std::function<void(CloseAction&)> onClose_;
   std::function<void(ModalResult)> modalDone_;
+  int modalOpener_ = 0;  // the form that showed this one modally
   int activeControl_ = 0;
   ModalResult modalResult_ = ModalResult::None;
   CloseAction closeAction_ = CloseAction::Free;

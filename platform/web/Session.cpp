@@ -118,6 +118,7 @@ void Session::end() {
   CurrentScope scope(this);
   dialogs_.clear();
   dialogJson_.clear();
+  dialogOwner_.clear();
   dialogDone_.clear();
   auto guard = [](auto&& f) {
     try {
@@ -205,6 +206,9 @@ void Session::formDestroyed(Form* f) {
   toFree_.erase(std::remove(toFree_.begin(), toFree_.end(), f), toFree_.end());
   forgetForm(f);
   if (mainForm_ == f) mainForm_ = nullptr;
+  // A question asked by this form can no longer reach it.
+  for (auto& [dialog, owner] : dialogOwner_)
+    if (owner == f->id()) dialogDone_.erase(dialog);
   if (f->clientHas_ && !ended_) command("{\"c\":\"free\",\"id\":" + std::to_string(f->id()) + "}");
 }
 
@@ -246,6 +250,7 @@ int Session::messageBox(Dialog d, std::function<void(ModalResult)> done) {
   w.field("def", static_cast<int>(d.defaultButton));
   w.endObject();
   dialogJson_[d.id] = w.str();
+  dialogOwner_[d.id] = actingForm_;
   command(w.take());
   dialogs_[d.id] = std::move(d);
   if (done) dialogDone_[d.id] = std::move(done);
@@ -270,11 +275,25 @@ void Session::ask(const std::string& text, std::function<void(ModalResult)> done
 void Session::fireDialog(int id, int result) {
   dialogs_.erase(id);
   dialogJson_.erase(id);
+  int owner = dialogOwner_[id];
+  dialogOwner_.erase(id);
   auto it = dialogDone_.find(id);
   if (it == dialogDone_.end()) return;
   auto done = std::move(it->second);
   dialogDone_.erase(it);
-  done(static_cast<ModalResult>(result));
+  actAs(owner, [&] { done(static_cast<ModalResult>(result)); });
+}
+
+void Session::actAs(int formId, const std::function<void()>& f) {
+  int previous = actingForm_;
+  actingForm_ = formId;
+  try {
+    f();
+  } catch (...) {
+    actingForm_ = previous;
+    throw;
+  }
+  actingForm_ = previous;
 }
 
 void Session::openDocument(const std::string& url) {
@@ -389,8 +408,10 @@ std::string Session::handle(const ClientRequest& req) {
       run([&] { fireDialog(req.target, req.result); });
     } else if (reachableForUser(target, req.type)) {
       run([&] {
-        if (req.type == EventType::Key) static_cast<Form*>(target)->firePressed(req.key);
-        else target->fire(req.type);
+        actAs(target->form() ? target->form()->id() : 0, [&] {
+          if (req.type == EventType::Key) static_cast<Form*>(target)->firePressed(req.key);
+          else target->fire(req.type);
+        });
       });
     }
   }

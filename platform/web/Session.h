@@ -163,6 +163,11 @@ public:
   void formFront(Form* f);
   void formDestroyed(Form* f);
   void scheduleFree(Form* f);
+  // The form whose user action runs now (0: none). Dialogs and modal callbacks remember it, and
+  // their callbacks are dropped when it is freed before the user answers.
+  int actingForm() const { return actingForm_; }
+  // Runs `f` as an action of the form `formId`.
+  void actAs(int formId, const std::function<void()>& f);
   // The form's slot in the per-class table is emptied, so the next form<T>() makes a new one.
   void forgetForm(Form* f);
 
@@ -196,6 +201,8 @@ private:
   std::map<int, Dialog> dialogs_;
   std::map<int, std::function<void(ModalResult)>> dialogDone_;
   std::map<int, std::string> dialogJson_;
+  std::map<int, int> dialogOwner_;
+  int actingForm_ = 0;
   std::vector<Form*> toFree_;
   bool restarting_ = false;
   bool ended_ = false;

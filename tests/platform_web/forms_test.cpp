@@ -119,6 +119,21 @@ TEST_F(Forms, SilentAbortEndsTheActionAndErrorsBecomeAnErrorBox) {
   EXPECT_EQ(main().result->caption(), "Hello Ali");
 }
 
+TEST_F(Forms, CallbacksOfAFreedFormAreDropped) {
+  // A question asked by a modal form that a timer of the main form closes meanwhile.
+  ui.click(*main().pick);
+  auto* pick = ui.find<PickForm>();
+  bool answered = false;
+  ui.session().actAs(pick->id(), [&] {
+    ui.session().ask("Use this type?", [&answered, pick](ModalResult) { answered = pick->list->itemIndex() >= -1; });
+  });
+  main().timer->onTimer([this] { ui.session().findForm<PickForm>()->close(); });
+  ui.tick(*main().timer);
+  EXPECT_EQ(ui.find<PickForm>(), nullptr);
+  ui.answer(ModalResult::Yes);  // the dialog closes; nothing reaches the freed form
+  EXPECT_FALSE(answered);
+}
+
 TEST_F(Forms, KeyPreviewAndTimer) {
   ui.press(main(), web::Key::Escape);
   EXPECT_EQ(main().result->caption(), "escape");
