@@ -186,6 +186,19 @@ TEST_F(ReportFolder, ATemplateThatCannotBeLoadedIsReportedWithItsFileAndReason) 
   EXPECT_NE(Log().find("Broken.fr3"), std::string::npos);
 }
 
+TEST_F(ReportFolder, WhatPrintingSkipsGoesToTheProgramLog) {
+  Put("Pic.fr3", "<report><page><reportTitle height=\"40\"><picture name=\"Logo\" left=\"0\" "
+                 "top=\"0\" width=\"40\" height=\"40\" file=\"nothere.png\"/></reportTitle>"
+                 "</page></report>");
+  Session(false);
+  report::Report r;
+  bool found = true;
+  ASSERT_TRUE(LoadReport(r, "Pic", {}, found, 1));
+  r.prepare();
+  EXPECT_EQ(r.pageCount(), 1);
+  EXPECT_NE(Log().find("nothere.png"), std::string::npos) << Log();
+}
+
 TEST_F(ReportFolder, StandardVariablesHoldTheFirmAndTheLabelledPhone) {
   PutSmall("R.fr3");
   struct Case {
