@@ -13,6 +13,7 @@
 #include <ctime>
 #include <mutex>
 
+#include "library/MsgBoxes.h"
 #include "library/T11Text.h"
 #include "platform/data/Abort.h"
 #include "platform/data/Error.h"
@@ -28,7 +29,7 @@ bool AppRightToLeft() { return GAppRightToLeft; }
 
 std::string BiDiText(const std::string& Arabic, const std::string& English)
 {
-    return AppRightToLeft() ? Arabic : English;
+    return LibRightToLeft() ? Arabic : English;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -25,12 +25,14 @@ class Field;
 // ---------------------------------------------------------------------------------------------
 // Application text direction
 
-// The one text direction of the whole process that the library's language-picking routines
-// follow (right to left gives Arabic, else English). Left to right unless set.
+// The text direction of the whole process (left to right unless set).
+// The library's language-picking routines follow LibRightToLeft (MsgBoxes.h): the language of the
+// session on this thread, and this direction only where there is no session.
 void SetAppRightToLeft(bool RightToLeft);
 bool AppRightToLeft();
 
-// The Arabic text when the application direction is right to left, else the English one.
+// The Arabic text when LibRightToLeft (the session's language, else the application's
+// direction), else the English one.
 std::string BiDiText(const std::string& Arabic, const std::string& English);
 
 // ---------------------------------------------------------------------------------------------
@@ -291,7 +293,7 @@ void GregorianToHijri(int& Day, int& Month, int& Year);
 void HijriToGregorian(int& Day, int& Month, int& Year);
 // A Hijri value to Gregorian, any other value to Hijri.
 int ToggleCalendarYMD(int YMD);
-// "Fri. 15 March, 2024": weekday, day, month name, year, in the application direction's language.
+// "Fri. 15 March, 2024": weekday, day, month name, year, in the language of LibRightToLeft.
 std::string YMDToLongText(int YMD);
 // The days of the date's month in its own calendar.
 int DaysInYMDMonth(int YMD);

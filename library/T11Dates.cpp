@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "library/MsgBoxes.h"
 #include "library/T11.h"
 
 const std::array<std::array<const char*, 8>, 2> DayNames = {{
@@ -167,7 +168,7 @@ int ToggleCalendarYMD(int YMD)
 
 std::string YMDToLongText(int YMD)
 {
-    const int row = AppRightToLeft() ? nrArabic : nrEnglish;
+    const int row = LibRightToLeft() ? nrArabic : nrEnglish;
     int y, m, d;
     DecodeYMD(YMD, y, m, d);
     const bool hijri = IsHijriYMD(YMD);

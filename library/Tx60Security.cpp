@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "library/LibBoxes.h"
+#include "library/MsgBoxes.h"
 #include "library/T11.h"
 #include "library/T11Text.h"
 #include "platform/data/SqlText.h"
@@ -34,7 +35,7 @@ void ShowFailure(const std::string& Source, const std::string& Text)
 
 bool Tx60Security::Check(bool Right, const char* Arabic, const char* English) const
 {
-    if (!Right && ShowError) ShowErrorBox(AppRightToLeft() ? Arabic : English);
+    if (!Right && ShowError) ShowErrorBox(LibRightToLeft() ? Arabic : English);
     return Right;
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "library/MsgBoxes.h"
+#include "library/T11.h"
 #include "tests/support/RecordingMsgBoxes.h"
 
 TEST(MsgBoxes, WithoutSessionQuestionsAreAnsweredNoAtOnce)
@@ -24,4 +25,25 @@ TEST(MsgBoxes, ScopesNestAndRestore)
     MsgBoxes().Information("Info", "outer");
     EXPECT_EQ(outer.texts(), std::vector<std::string>{"outer"});
     EXPECT_EQ(outer.boxes[0].kind, RecordedBox::Information);
+}
+
+// The library's own texts follow the session whose boxes are installed, whatever the process
+// direction; without a session they follow the process direction.
+TEST(MsgBoxes, LibraryTextsFollowTheSessionLanguage)
+{
+    ASSERT_FALSE(AppRightToLeft());
+    {
+        RecordingMsgBoxes arabic(true);
+        EXPECT_TRUE(LibRightToLeft());
+        EXPECT_EQ(BiDiText("نعم", "Yes"), "نعم");
+        EXPECT_EQ(YMDToLongText(20240315), "الجمعة 15 مارس, 2024");
+    }
+    EXPECT_EQ(BiDiText("نعم", "Yes"), "Yes");
+    SetAppRightToLeft(true);
+    {
+        RecordingMsgBoxes english(false);
+        EXPECT_EQ(BiDiText("نعم", "Yes"), "Yes");
+    }
+    EXPECT_EQ(BiDiText("نعم", "Yes"), "نعم");
+    SetAppRightToLeft(false);
 }
