@@ -195,7 +195,7 @@ bool ValidateCustTransTimes(const std::string& CustId, int TransId, const std::s
                                 ShowErrors);
 }
 
-void FillAgrLog(const data::Dataset& DataSet, TAgrLog& Log, bool Write) {
+bool FillAgrLog(const data::Dataset& DataSet, TAgrLog& Log, bool Write) {
   auto f = [&](const char* Name) { return DataSet.findField(Name); };
   Log.Agr_id = FieldAsInt(f("Agr_id"));
   Log.Trans_id = 0;
@@ -259,7 +259,7 @@ void FillAgrLog(const data::Dataset& DataSet, TAgrLog& Log, bool Write) {
     Log.Date_end = FieldAsInt(f("Date_end"));
   }
   if (const auto* session = FindCoreSession()) Log.User_ID = session->UserInfo.User_id;
-  if (Write) WriteAgrLog(Log);
+  return !Write || WriteAgrLog(Log);
 }
 
 bool WriteAgrLog(const TAgrLog& Log) {

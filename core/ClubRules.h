@@ -63,8 +63,9 @@ bool ValidateCustTransTimes(const std::string& CustId, int TransId, const std::s
                             const std::string& TimeIn, const std::string& TimeOut, bool ShowErrors);
 
 // Fills the record from the dataset's current row (by the kind flags the caller set), stamps
-// today, the time and the session's user, and with Write writes it.
-void FillAgrLog(const data::Dataset& DataSet, TAgrLog& Log, bool Write);
+// today, the time and the session's user, and with Write writes it. False when the write failed
+// (the failure is logged; the caller tells the user).
+[[nodiscard]] bool FillAgrLog(const data::Dataset& DataSet, TAgrLog& Log, bool Write);
 // Inserts the record as a new row of Agr_Log numbered the table's highest Trans_id plus one
 // (taken inside the insert's transaction). A failure is logged and gives False.
 bool WriteAgrLog(const TAgrLog& Log);

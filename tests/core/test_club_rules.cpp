@@ -6,6 +6,7 @@
 #include "core/SessionData.h"
 #include "platform/data/Abort.h"
 #include "platform/data/Connection.h"
+#include "platform/data/SwallowedErrors.h"
 #include "tests/core/CoreDbTest.h"
 
 namespace {
@@ -120,7 +121,7 @@ TEST_P(ClubRules, AgreementLogFromTheAgreementRow) {
   ClearAgrLog(log);
   log.Is_MemeberChange = true;
   log.Is_Edit = true;
-  FillAgrLog(*agr, log, true);
+  EXPECT_TRUE(FillAgrLog(*agr, log, true));
   EXPECT_EQ(log.Agr_id, 9);
   EXPECT_EQ(log.MoType_ID, 3);
   EXPECT_EQ(log.Trans_id, 0);  // the caller's record is not changed by the write
@@ -149,6 +150,17 @@ TEST_P(ClubRules, AgreementLogFromTheAgreementRow) {
   EXPECT_EQ(db().query("Select OtherCostDescription From Agr_Log Where Trans_id = 40002")
                 .rows[0][0].asString(),
             "Locker for O'Neil; 'x'");
+  {
+    // A log that cannot be written is reported to the caller, never taken as written.
+    data::ExpectSwallowedErrors expected;
+    db().execute("Drop Table Agr_Log");
+    TAgrLog lost;
+    ClearAgrLog(lost);
+    lost.Is_MemeberChange = lost.Is_Edit = true;
+    EXPECT_FALSE(FillAgrLog(*agr, lost, true));
+    EXPECT_TRUE(FillAgrLog(*agr, lost, false));  // nothing to write, nothing failed
+    EXPECT_EQ(expected.count(), 1u);
+  }
 }
 
 TEST_P(ClubRules, TwoSessionsWritingTheLogKeepEveryRow) {
