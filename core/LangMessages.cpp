@@ -66,7 +66,11 @@ void WriteLog(const std::string& Text)
 {
     try {
         const TCoreSession* session = FindCoreSession();
-        if (!session || session->DatabasePath.empty()) return;
+        if (!session || session->DatabasePath.empty()) {
+            // Start-up and workers have no session: the line goes to the program's log.
+            if (!LogFile.empty()) AppendTextLine(LogFile, Text);
+            return;
+        }
         AppendTextLine(ResolvePathCase(IncludeTrailingPathDelimiter(session->DatabasePath) + "Morvanell.LOG"), Text);
     } catch (...) {
         // The log never raises; a line that cannot be written is lost.

@@ -28,7 +28,7 @@ void ShowMsgOnForm(web::Form* Form, const std::string& Text, web::Control* Contr
 // known English messages (compared exactly).
 [[noreturn]] void ShowTranslatedMsgAbort(const std::string& EnglishText, web::Form* Form = nullptr);
 
-// Appends Text as one line to "Morvanell.LOG" in the session's database folder. Lines of all
-// sessions and threads go through one writer, so none is lost; any failure (no session, no
-// folder) is swallowed.
+// Appends Text as one line to "Morvanell.LOG" in the session's database folder; without a
+// session (or its folder) to the program's log (LogFile, set at start). Lines of all sessions
+// and threads go through one writer, so none is lost; any failure (a folder gone) is swallowed.
 void WriteLog(const std::string& Text);

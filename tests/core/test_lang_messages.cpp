@@ -8,6 +8,7 @@
 
 #include "core/CoreSession.h"
 #include "core/LangMessages.h"
+#include "library/T11.h"
 #include "platform/data/Abort.h"
 #include "tests/support/RecordingMsgBoxes.h"
 
@@ -106,7 +107,25 @@ TEST(LangMessages, WriteLogKeepsEveryLineFromManyThreads)
     TCoreSessionScope scope(core);
     EXPECT_NO_THROW(WriteLog("the folder is gone"));  // nothing written, nothing raised
     EXPECT_FALSE(std::filesystem::exists(dir));
+}
+
+TEST(LangMessages, WriteLogWithoutSessionGoesToTheProgramLog)
+{
+    const auto file = std::filesystem::temp_directory_path() / ("lang-log-" + std::to_string(getpid()) + ".LOG");
+    const std::string saved = LogFile;
+    LogFile = file.string();
     WriteLog("no session either");
+    TCoreSession core;  // a session without a database folder yet
+    {
+        TCoreSessionScope scope(core);
+        WriteLog("start-up");
+    }
+    LogFile = saved;
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "no session either\nstart-up\n");
+    std::filesystem::remove(file);
 }
 
 }  // namespace
