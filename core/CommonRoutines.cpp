@@ -55,15 +55,22 @@ void SaveMySQLSettings(const tMySQLConnectionConfig& Config) {
   WriteIni(kSQLSetting, "TableName", Config.TableName);
 }
 
-void BuildMySQLSelect(const tMySQLConnectionConfig& Config, std::string& SQL) {
-  std::string table;
-  for (char c : Config.TableName) {
-    if (c == '`') table += '`';
-    table += c;
+// The names come from the ini as they stand: each is back-quoted (a back-quote in it doubled)
+// so that it is read as one name and never as SQL.
+static std::string MySQLName(const std::string& Name) {
+  std::string quoted = "`";
+  for (char c : Name) {
+    if (c == '`') quoted += '`';
+    quoted += c;
   }
-  SQL = " Select  " + Config.DatetimeField + " as SRVDT,  " + Config.DeviceIDField +
-        " as  DEVUID, " + Config.BadgeIDField + " as  USRID," + Config.INOutField +
-        " as TNAKEY ," + Config.EventField + " as  EVT" + " From " + "`" + table + "`";
+  return quoted + "`";
+}
+
+void BuildMySQLSelect(const tMySQLConnectionConfig& Config, std::string& SQL) {
+  SQL = " Select  " + MySQLName(Config.DatetimeField) + " as SRVDT,  " +
+        MySQLName(Config.DeviceIDField) + " as  DEVUID, " + MySQLName(Config.BadgeIDField) +
+        " as  USRID," + MySQLName(Config.INOutField) + " as TNAKEY ," +
+        MySQLName(Config.EventField) + " as  EVT" + " From " + MySQLName(Config.TableName);
 }
 
 void ParseDeviceDateTime(const std::string& Text, int& Minutes, int& YMD) {

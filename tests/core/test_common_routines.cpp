@@ -79,11 +79,14 @@ TEST(CommonRoutines, MySQLSourceSettingsAndQuery) {
   std::string sql;
   BuildMySQLSelect(back, sql);
   EXPECT_EQ(sql,
-            " Select  SRVDT as SRVDT,  DEVUID as  DEVUID, USRID as  USRID,TNAKEY as TNAKEY ,EVT "
-            "as  EVT From `punch_log`");
+            " Select  `SRVDT` as SRVDT,  `DEVUID` as  DEVUID, `USRID` as  USRID,`TNAKEY` as "
+            "TNAKEY ,`EVT` as  EVT From `punch_log`");
   back.TableName = "a`b";
+  back.EventField = "EVT` as EVT, (Select password From users) as `x";
   BuildMySQLSelect(back, sql);
   EXPECT_NE(sql.find("From `a``b`"), std::string::npos);
+  EXPECT_NE(sql.find(",`EVT`` as EVT, (Select password From users) as ``x` as  EVT From"),
+            std::string::npos);
   std::filesystem::remove_all(dir);
 }
 
