@@ -2,17 +2,16 @@
 
 #include <charconv>
 
+#include "library/T11.h"
+
 namespace core_text {
 
 std::vector<std::string> Tokens(std::string_view Text, std::string_view Delims) {
   std::vector<std::string> tokens;
-  std::size_t pos = 0;
-  while (pos < Text.size()) {
-    if (Delims.find(Text[pos]) != std::string_view::npos) ++pos;
-    const auto next = Text.find_first_of(Delims, pos);
-    const auto end = next == std::string_view::npos ? Text.size() : next;
-    tokens.emplace_back(Text.substr(pos, end - pos));
-    pos = end;
+  const TSysCharSet delims(Delims);
+  for (std::string rest(Text), token; !rest.empty();) {
+    ExtractToken(rest, delims, token);
+    tokens.push_back(token);
   }
   return tokens;
 }
@@ -30,7 +29,7 @@ std::string Trim(std::string_view Text) {
   return std::string(Text.substr(b, e - b));
 }
 
-bool IsBlank(std::string_view Text) { return Trim(Text).empty(); }
+bool IsBlank(std::string_view Text) { return ::IsBlank(Text); }
 
 std::optional<long long> ToInt(std::string_view Text) {
   long long value = 0;

@@ -7,13 +7,14 @@
 
 namespace core_text {
 
-// The tokens of Text as the component library's token reader takes them one after another: one
-// leading delimiter is skipped, then a token runs up to the next delimiter (so two delimiters in
-// a row give an empty token). Delims is a set of single-byte characters.
+// The tokens of Text as ExtractToken takes them one after another: one leading delimiter is
+// skipped, then a token runs up to the next delimiter (so two delimiters in a row give an empty
+// token). Delims is a set of single-byte characters; the text is read by characters.
 std::vector<std::string> Tokens(std::string_view Text, std::string_view Delims);
 
 std::string UpperAscii(std::string Text);
 std::string Trim(std::string_view Text);
+// The library's IsBlank.
 bool IsBlank(std::string_view Text);
 
 // The whole text as a decimal integer (optional leading '-'); nothing otherwise.
