@@ -11,6 +11,7 @@
 #include "core/CoreSession.h"
 #include "core/CoreText.h"
 #include "library/T11.h"
+#include "library/Tx60Security.h"
 #include "platform/data/Connection.h"
 
 namespace {
@@ -233,30 +234,9 @@ void SelectFirstValue(Tx11AdoConnection& Conn, const std::string& Table,
 }
 
 std::string FieldValueAsString(const data::Field& Field) {
-  using data::FieldType;
-  const auto value = Field.value();
-  switch (Field.dataType()) {
-    case FieldType::String:
-    case FieldType::Memo:
-      return value.isNullOrEmpty() ? "NULL" : data::sql::quoteText(value.asString());
-    case FieldType::SmallInt:
-    case FieldType::Integer:
-    case FieldType::LargeInt:
-      return value.isNullOrEmpty() ? "NULL" : std::to_string(value.asInteger());
-    case FieldType::Float: {
-      if (value.isNullOrEmpty()) return "NULL";
-      char buf[64];
-      std::snprintf(buf, sizeof buf, "%.17g", value.asFloat());
-      return buf;
-    }
-    case FieldType::Currency:
-      return value.isNullOrEmpty() ? "NULL" : value.asCurrency().toString();
-    case FieldType::Boolean:
-      return value.isNullOrEmpty() ? "NULL" : (value.asBoolean() ? "1" : "0");
-    default:
-      ShowMsgAbort("FieldValueAsString: Unsupported field data type for (" +
-                              Field.fieldName() + ").");
-  }
+  std::string text;
+  Tx60AdoConnection::FieldValueAsString(Field, text);
+  return text;
 }
 
 bool DValid(const std::string& Table, std::span<data::Field* const> Fields) {

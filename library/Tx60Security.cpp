@@ -1,9 +1,11 @@
 #include "library/Tx60Security.h"
 
+#include <cstdio>
 #include <algorithm>
 #include <filesystem>
 
-#include "library/LibBoxes.h"
+#include "library/T11FormMsg.h"
+#include "library/T60.h"
 #include "library/MsgBoxes.h"
 #include "library/T11.h"
 #include "library/T11Text.h"
@@ -253,15 +255,27 @@ bool Tx60AdoConnection::DValid(const std::string& TableName, const std::vector<c
 void Tx60AdoConnection::FieldValueAsString(const data::Field& Field, std::string& Text)
 {
     using data::FieldType;
+    const auto value = Field.value();
+    const bool null = value.isNullOrEmpty();
     switch (Field.dataType()) {
     case FieldType::String:
-    case FieldType::Memo: Text = data::sql::quoteText(Field.asString()); return;
+    case FieldType::Memo: Text = null ? "NULL" : data::sql::quoteText(value.asString()); return;
     case FieldType::SmallInt:
     case FieldType::Integer:
-    case FieldType::LargeInt:
-    case FieldType::Float:
-    case FieldType::Currency: Text = Field.value().asString(); return;
-    case FieldType::Boolean: Text = Field.asBoolean() ? "1" : "0"; return;
+    case FieldType::LargeInt: Text = null ? "NULL" : std::to_string(value.asInteger()); return;
+    case FieldType::Float: {
+        if (null) {
+            Text = "NULL";
+            return;
+        }
+        // Every digit, and always a '.' whatever the format settings say.
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.17g", value.asFloat());
+        Text = buf;
+        return;
+    }
+    case FieldType::Currency: Text = null ? "NULL" : value.asCurrency().toString(); return;
+    case FieldType::Boolean: Text = null ? "NULL" : value.asBoolean() ? "1" : "0"; return;
     default: ShowErrorBoxAbort("FieldValueAsString: Unsupported field data type for (" + Field.fieldName() + ").");
     }
 }

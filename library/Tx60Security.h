@@ -112,8 +112,8 @@ public:
     bool DExist(const std::string& TableName, const data::Field& F, const std::string& Criteria);
     bool DValid(const std::string& TableName, const std::vector<const data::Field*>& Fields);
     // The SQL literal of a field's value: texts quoted (quotes doubled), numbers in the C locale,
-    // Booleans 1 or 0; other types end the action with a message.
-    void FieldValueAsString(const data::Field& Field, std::string& Text);
+    // Booleans 1 or 0, NULL for a null value; other types end the action with a message.
+    static void FieldValueAsString(const data::Field& Field, std::string& Text);
     bool Exec(const std::string& SQL, bool RollBack);
     bool ExecSql(const std::string& SQL);
     std::unique_ptr<data::Dataset> OpenRecordSet(const std::string& SQL, bool ReadOnly);

@@ -361,6 +361,14 @@ TEST_P(FieldsTest, OptionsConnectionDomainFunctions)
     stamps.open();
     EXPECT_THROW(options.FieldValueAsString(stamp, text), data::SilentAbort);
     EXPECT_EQ(boxes.texts().back(), "FieldValueAsString: Unsupported field data type for (Stamp).");
+    // A null number is NULL, never an empty literal.
+    data::Dataset nulls;
+    nulls.setConnection(&db());
+    nulls.setCommandText("Select Cast(Null As Integer) As N");
+    auto& n = nulls.addField<data::Field>("N", data::FieldType::Integer);
+    nulls.open();
+    options.FieldValueAsString(n, text);
+    EXPECT_EQ(text, "NULL");
 
     // A script: blank pieces skipped, ';' inside a text does not cut; with RollBack a failure
     // undoes the statements before it.
