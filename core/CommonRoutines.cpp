@@ -112,27 +112,11 @@ int CalendarDayOfWeek(data::DateTime Date) {
   return data::dayOfWeek(Date);
 }
 
-void SplitYMD(int YMD, int& Year, int& Month, int& Day) {
-  Year = YMD / 10000;
-  Month = YMD % 10000 / 100;
-  Day = YMD % 100;
-}
+void SplitYMD(int YMD, int& Year, int& Month, int& Day) { DecodeYMD(YMD, Year, Month, Day); }
 
 void LongDateText(int YMD, bool WithWeekday, std::string& Text) {
-  int year = 0, month = 0, day = 0;
-  SplitYMD(YMD, year, month, day);
-  const int row = SessionRightToLeft() ? nrArabic : nrEnglish;
-  const bool hijri = IsHijriYMD(YMD);
-  Text.clear();
-  if (WithWeekday) {
-    const auto date = YMDToDate(hijri ? ToggleCalendarYMD(YMD) : YMD);
-    const int dow = date ? data::dayOfWeek(date) : 0;  // 1 Sunday .. 7 Saturday
-    if (dow) Text = DayNames[row][dow % 7 + 1];         // the table starts with Saturday
-  }
-  const char* monthName = month >= 1 && month <= 12
-                              ? (hijri ? HijriMonthNames : GregMonthNames)[row][month]
-                              : "";
-  Text += " " + std::to_string(day) + " " + monthName + ", " + std::to_string(year);
+  Text = YMDToLongText(YMD);
+  if (!WithWeekday) Text.erase(0, Text.find(' '));  // the day name goes, its blank stays
 }
 
 void DateIntToDisplayStr(int YMD, std::string& Text) {
