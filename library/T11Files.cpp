@@ -14,7 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "library/LibBoxes.h"
+#include "library/T11FormMsg.h"
+#include "library/T60.h"
 #include "library/T11.h"
 
 #include "library/T11Text.h"

@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <system_error>
 
-#include "library/LibBoxes.h"
+#include "library/T11FormMsg.h"
+#include "library/T60.h"
 #include "library/T11.h"
 #include "platform/data/Error.h"
 #include "platform/data/SqlText.h"

@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-#include "library/LibBoxes.h"
+#include "library/T11FormMsg.h"
+#include "library/T60.h"
 #include "library/MsgBoxes.h"
 #include "library/T11.h"
 #include "library/T11Text.h"

@@ -1,6 +1,7 @@
 #include "library/Tx60ADODataSet.h"
 
-#include "library/LibBoxes.h"
+#include "library/T11FormMsg.h"
+#include "library/T60.h"
 #include "library/MsgBoxes.h"
 #include "library/T11.h"
 #include "library/Tx60Security.h"

@@ -4,7 +4,8 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "library/LibBoxes.h"
+#include "library/T11FormMsg.h"
+#include "library/T60.h"
 
 namespace {
 const std::string CRLF = "\r\n";

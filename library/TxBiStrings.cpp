@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "library/LibBoxes.h"
+#include "library/T11FormMsg.h"
+#include "library/T60.h"
 #include "library/MsgBoxes.h"
 
 int TxBiStrings::IndexOf(int ID) const
