@@ -288,7 +288,10 @@ Dataset::Dataset(std::string name) : name_(std::move(name)) {}
 Dataset::~Dataset()
 {
     // Fields of other datasets may still name this one as their lookup source; they are the
-    // owner's to unhook. Observers are told nothing: they go with the form that owns both.
+    // owner's to unhook. Observers (the controls drawing it) are told, so that none keeps it.
+    auto list = observers_;
+    observers_.clear();
+    for (auto* o : list) o->dataSetDestroyed(*this);
 }
 
 void Dataset::setConnection(Connection* c)
@@ -778,6 +781,14 @@ Dataset::Bookmark Dataset::bookmark() const
 }
 
 bool Dataset::bookmarkValid(Bookmark b) const { return active() && b != 0 && rows_->indexOf(b) >= 0; }
+
+Dataset::Bookmark Dataset::bookmarkAt(int index) const
+{
+    if (!active() || index < 0 || index >= recordCount()) return 0;
+    return rows_->rows[static_cast<size_t>(index)].id;
+}
+
+int Dataset::indexOfBookmark(Bookmark b) const { return active() && b != 0 ? rows_->indexOf(b) : -1; }
 
 void Dataset::gotoBookmark(Bookmark b)
 {

@@ -55,6 +55,8 @@ public:
     virtual void dataSetChanged(Dataset&) {}
     // A field of the current record took a new value.
     virtual void fieldChanged(Dataset&, Field&) {}
+    // The dataset is being destroyed: the observer must forget it (and not remove itself).
+    virtual void dataSetDestroyed(Dataset&) {}
 };
 
 struct LocateOptions {
@@ -151,6 +153,12 @@ public:
     }
     Bookmark bookmark() const;
     bool bookmarkValid(Bookmark b) const;
+    // The bookmark of the row at a 0-based index (0 when there is none), and the index of a
+    // bookmark's row (-1 when it is gone); neither moves the current record.
+    Bookmark bookmarkAt(int index) const;
+    int indexOfBookmark(Bookmark b) const;
+    // While inserting: the 0-based index the new row will take among the rows; else -1.
+    int insertIndex() const { return state_ == DatasetState::Insert ? insertAt_ : -1; }
     void gotoBookmark(Bookmark b);
 
     // Changes.

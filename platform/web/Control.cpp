@@ -203,6 +203,34 @@ void Control::setEvent(EventType t, bool on) {
   changed();
 }
 
+const ClientValue* EventArgs::find(std::string_view name) const {
+  for (const auto& [k, v] : items)
+    if (k == name) return &v;
+  return nullptr;
+}
+
+std::optional<int64_t> EventArgs::integer(std::string_view name) const {
+  const ClientValue* v = find(name);
+  if (auto* i = v ? std::get_if<int64_t>(v) : nullptr) return *i;
+  return std::nullopt;
+}
+
+std::string EventArgs::text(std::string_view name) const {
+  const ClientValue* v = find(name);
+  auto* t = v ? std::get_if<std::string>(v) : nullptr;
+  return t ? *t : std::string();
+}
+
+bool EventArgs::flag(std::string_view name) const {
+  const ClientValue* v = find(name);
+  auto* b = v ? std::get_if<bool>(v) : nullptr;
+  return b && *b;
+}
+
+bool Control::acceptsEvent(std::string_view, const EventArgs&) const { return false; }
+void Control::fireEvent(std::string_view, const EventArgs&) {}
+bool Control::passiveEvent(std::string_view) const { return false; }
+
 bool Control::acceptsValue(const ClientValue&) const { return false; }
 void Control::takeValue(const ClientValue&) {}
 
@@ -217,6 +245,7 @@ void Control::click() {
 }
 
 void Control::writeJson(JsonWriter& w, bool deep) const {
+  updating_ = sent_;
   sent_ = true;
   w.beginObject();
   w.field("id", id_);

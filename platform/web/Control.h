@@ -8,6 +8,7 @@
 // panel it sits on); a control also has a parent, the control it is drawn in.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -64,8 +65,22 @@ enum class TextAlign : uint8_t { Left, Center, Right };
 // What the browser sends for a control's value: a text, a flag or an index.
 using ClientValue = std::variant<std::monostate, bool, int64_t, std::string>;
 
-enum class EventType : uint8_t { Click, DblClick, Change, Timer, Key, Close, Dialog };
+enum class EventType : uint8_t { Click, DblClick, Change, Timer, Key, Close, Dialog, Custom };
 enum class Key : uint8_t { Enter, Escape };
+// The modifier keys held with a key (bits).
+enum KeyShift : unsigned { ShiftDown = 1, CtrlDown = 2, AltDown = 4 };
+
+// The arguments of a control's own event (a grid's page request, a tree's selection, an
+// uploaded file): named texts, flags and whole numbers as the browser sent them.
+struct EventArgs {
+  std::vector<std::pair<std::string, ClientValue>> items;
+  const ClientValue* find(std::string_view name) const;
+  // The whole number named `name`; nothing when it is missing or not a number.
+  std::optional<int64_t> integer(std::string_view name) const;
+  // The text named `name`; empty when it is missing or not a text.
+  std::string text(std::string_view name) const;
+  bool flag(std::string_view name) const;
+};
 
 class Component {
 public:
@@ -173,6 +188,13 @@ public:
   virtual void fire(EventType t);  // runs the bound handler of a user event
   // Performs a click as the user would, running the click handler (if any).
   virtual void click();
+  // The control's own events (EventType::Custom, named): acceptsEvent checks the name and the
+  // arguments before anything changes (a refusal is a bad request); fireEvent runs the event
+  // inside the session's user action. A passive event (reading rows to draw) also runs while a
+  // dialog or a modal window covers the control.
+  virtual bool acceptsEvent(std::string_view name, const EventArgs& args) const;
+  virtual void fireEvent(std::string_view name, const EventArgs& args);
+  virtual bool passiveEvent(std::string_view name) const;
 
 protected:
   // Controls with a value publish this (`using Control::onChange;`): it runs after the user
@@ -181,6 +203,9 @@ protected:
   void onChange(SenderHandler h) { bind(EventType::Change, change_, std::move(h)); }
   // Subclasses write their own properties here (after the common ones).
   virtual void writeProps(JsonWriter& w) const;
+  // Inside writeProps: true when the browser has this control built and gets an update (a control
+  // with much data may then write only what changed); false when the browser builds it.
+  bool writingUpdate() const { return updating_; }
   template <class F>
   void bind(EventType t, F& slot, F h) {
     slot = std::move(h);
@@ -216,6 +241,7 @@ private:
   bool dirty_ = false;         // listed among the session's changed controls
   bool dying_ = false;
   mutable bool sent_ = false;  // the browser has built this control
+  mutable bool updating_ = false;
   SenderHandler click_;
   SenderHandler dblClick_;
   SenderHandler change_;

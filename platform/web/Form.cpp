@@ -97,6 +97,11 @@ void Form::setKeyPreview(bool on) {
 }
 
 void Form::onKeyDown(std::function<void(Key)> h) {
+  if (!h) return onKeyDown(std::function<void(Key, unsigned)>());
+  onKeyDown([h = std::move(h)](Key k, unsigned) { h(k); });
+}
+
+void Form::onKeyDown(std::function<void(Key, unsigned)> h) {
   keyDown_ = std::move(h);
   setEvent(EventType::Key, keyPreview_ && keyDown_);
 }
@@ -122,8 +127,8 @@ void Form::fire(EventType t) {
   }
 }
 
-void Form::firePressed(Key k) {
-  if (keyPreview_ && keyDown_) keyDown_(k);
+void Form::firePressed(Key k, unsigned shift) {
+  if (keyPreview_ && keyDown_) keyDown_(k, shift);
 }
 
 Control* Form::findControl(std::string_view name) const {

@@ -49,6 +49,8 @@ public:
   bool keyPreview() const { return keyPreview_; }
   void setKeyPreview(bool on);
   void onKeyDown(std::function<void(Key)> h);
+  // The same with the modifier keys held (KeyShift bits).
+  void onKeyDown(std::function<void(Key, unsigned shift)> h);
   void onShow(Handler h) { onShow_ = std::move(h); }
   void onClose(std::function<void(CloseAction&)> h);
 
@@ -57,7 +59,7 @@ public:
   Control* activeControl() const;
 
   void fire(EventType t) override;
-  void firePressed(Key k);
+  void firePressed(Key k, unsigned shift = 0);
   // A control of this form by name, letter case ignored.
   Control* findControl(std::string_view name) const;
 
@@ -68,7 +70,7 @@ private:
   friend class Session;
   friend class Control;
 
-  std::function<void(Key)> keyDown_;
+  std::function<void(Key, unsigned)> keyDown_;
   Handler onShow_;
   std::function<void(CloseAction&)> onClose_;
   std::function<void(ModalResult)> modalDone_;

@@ -72,7 +72,7 @@ const char* const cookieName = "MWSID";
 // and time, so a browser that keeps them for a day still gets new ones at once.
 std::string startPage(const std::filesystem::path& assets) {
   std::string page = readFile(assets / "index.html");
-  for (const char* file : {"app.js", "app.css"}) {
+  for (const char* file : {"app.js", "app.css", "datacontrols.js", "datacontrols.css"}) {
     std::error_code ec;
     auto size = std::filesystem::file_size(assets / file, ec);
     auto time = std::filesystem::last_write_time(assets / file, ec).time_since_epoch().count();
@@ -172,7 +172,7 @@ ClientRequest parseEvent(const std::string& body) {
   static const std::pair<const char*, EventType> types[] = {
       {"click", EventType::Click}, {"dblclick", EventType::DblClick}, {"change", EventType::Change},
       {"timer", EventType::Timer}, {"key", EventType::Key},           {"close", EventType::Close},
-      {"dialog", EventType::Dialog}};
+      {"dialog", EventType::Dialog}, {"x", EventType::Custom}};
   auto t = e->find("t");
   if (t == e->end() || !t->is_string()) throw BadRequest("the event has no type");
   bool known = false;
@@ -192,6 +192,27 @@ ClientRequest parseEvent(const std::string& body) {
     if (k != e->end() && *k == "Enter") req.key = Key::Enter;
     else if (k != e->end() && *k == "Escape") req.key = Key::Escape;
     else throw BadRequest("unknown key");
+    auto shift = e->find("s");
+    if (shift != e->end()) {
+      if (!shift->is_number_integer() || shift->get<int64_t>() < 0 || shift->get<int64_t>() > 7)
+        throw BadRequest("bad modifier keys");
+      req.shift = static_cast<unsigned>(shift->get<int64_t>());
+    }
+  }
+  if (req.type == EventType::Custom) {
+    auto n = e->find("n");
+    if (n == e->end() || !n->is_string() || n->get_ref<const std::string&>().empty() || n->get_ref<const std::string&>().size() > 32)
+      throw BadRequest("the control event has no name");
+    req.name = n->get<std::string>();
+    if (auto a = e->find("a"); a != e->end()) {
+      if (!a->is_object()) throw BadRequest("event arguments must be an object");
+      for (auto& [key, value] : a->items()) {
+        if (value.is_string()) req.args.items.emplace_back(key, value.get<std::string>());
+        else if (value.is_boolean()) req.args.items.emplace_back(key, value.get<bool>());
+        else if (value.is_number_integer()) req.args.items.emplace_back(key, value.get<int64_t>());
+        else throw BadRequest("an event argument must be a text, a flag or a whole number");
+      }
+    }
   }
   if (req.type == EventType::Dialog) {
     auto r = e->find("r");
@@ -355,6 +376,31 @@ struct Server::Impl {
     if (reaper.joinable()) reaper.join();
   }
 
+  // A user action of the request's session: the session and its token checked, the event read
+  // from the request by `read` (which throws BadRequest), then handled under the session's lock.
+  template <class Read>
+  void runEvent(const httplib::Request& req, httplib::Response& res, Read read) {
+    auto s = sessions->find(sessionCookie(req));
+    if (!s) return sendError(req, res, 410, "no session: reload the page", true);
+    if (!sameSecret(req.get_header_value("X-Token"), s->token()))
+      return sendError(req, res, 403, "wrong or missing session token");
+    ClientRequest event;
+    try {
+      event = read(req);
+    } catch (const BadRequest& e) {
+      return sendError(req, res, e.status, e.what());
+    }
+    std::lock_guard lock(s->mutex());
+    if (s->ended()) return sendError(req, res, 410, "the session has ended", true);
+    try {
+      std::string answer = s->handle(event);
+      if (s->restarting()) endSession(s, res);
+      sendJson(req, res, std::move(answer));
+    } catch (const BadRequest& e) {
+      sendError(req, res, e.status, e.what());
+    }
+  }
+
   void apiRoutes() {
     http.Post("/api/boot", [this](const httplib::Request& req, httplib::Response& res) {
       auto s = ensureSession(req, res);
@@ -363,25 +409,26 @@ struct Server::Impl {
       sendJson(req, res, s->boot());
     });
     http.Post("/api/event", [this](const httplib::Request& req, httplib::Response& res) {
-      auto s = sessions->find(sessionCookie(req));
-      if (!s) return sendError(req, res, 410, "no session: reload the page", true);
-      if (!sameSecret(req.get_header_value("X-Token"), s->token()))
-        return sendError(req, res, 403, "wrong or missing session token");
-      ClientRequest event;
-      try {
-        event = parseEvent(req.body);
-      } catch (const BadRequest& e) {
-        return sendError(req, res, e.status, e.what());
-      }
-      std::lock_guard lock(s->mutex());
-      if (s->ended()) return sendError(req, res, 410, "the session has ended", true);
-      try {
-        std::string answer = s->handle(event);
-        if (s->restarting()) endSession(s, res);
-        sendJson(req, res, std::move(answer));
-      } catch (const BadRequest& e) {
-        sendError(req, res, e.status, e.what());
-      }
+      runEvent(req, res, [this](const httplib::Request& r) {
+        if (r.body.size() > config.maxBody) throw BadRequest("the request is too large", 413);
+        return parseEvent(r.body);
+      });
+    });
+    // A file chosen in an upload dialog: the file goes to its upload control as that control's
+    // event "upload" (name, size and bytes), and the answer is that of any event.
+    http.Post(R"(/api/upload/(\d{1,9}))", [this](const httplib::Request& req, httplib::Response& res) {
+      runEvent(req, res, [](const httplib::Request& r) {
+        if (!r.is_multipart_form_data() || !r.has_file("file")) throw BadRequest("the upload has no file");
+        const auto& file = r.get_file_value("file");
+        ClientRequest event;
+        event.type = EventType::Custom;
+        event.target = std::stoi(r.matches[1]);
+        event.name = "upload";
+        event.args.items = {{"name", file.filename},
+                            {"size", static_cast<int64_t>(file.content.size())},
+                            {"data", file.content}};
+        return event;
+      });
     });
     http.Get(R"(/api/img/(\d{1,9}))", [this](const httplib::Request& req, httplib::Response& res) {
       auto s = sessions->find(sessionCookie(req));
@@ -437,7 +484,7 @@ struct Server::Impl {
     // Answers go out at once: without this, the last segment of an answer may wait for the
     // browser's delayed acknowledgement (some 40 ms per event).
     http.set_tcp_nodelay(true);
-    http.set_payload_max_length(config.maxBody);
+    http.set_payload_max_length(std::max(config.maxBody, config.maxUpload));
     http.set_keep_alive_max_count(1000);
     apiRoutes();
     auto assets = std::filesystem::path(config.assetsDir);

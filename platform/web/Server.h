@@ -36,6 +36,8 @@ struct ServerConfig {
   std::string cacheDir;
   // The largest request body accepted (larger ones get 413).
   size_t maxBody = 1 << 20;
+  // The largest file an upload request may carry (an upload control may allow less).
+  size_t maxUpload = 32 << 20;
 };
 
 // Thrown by Server::start when the server cannot listen (bad port, port in use, missing assets).

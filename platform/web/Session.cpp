@@ -394,6 +394,8 @@ std::string Session::handle(const ClientRequest& req) {
       if ((req.type == EventType::Key || req.type == EventType::Close) && !isForm)
         throw BadRequest("this event is for forms");
       if (req.type == EventType::Timer && !dynamic_cast<Timer*>(target)) throw BadRequest("not a timer");
+      if (req.type == EventType::Custom && !target->acceptsEvent(req.name, req.args))
+        throw BadRequest("control " + std::to_string(req.target) + " has no event " + req.name);
     }
   }
   CurrentScope scope(this);
@@ -406,10 +408,15 @@ std::string Session::handle(const ClientRequest& req) {
   if (req.hasEvent) {
     if (req.type == EventType::Dialog) {
       run([&] { fireDialog(req.target, req.result); });
+    } else if (req.type == EventType::Custom) {
+      bool passive = target->passiveEvent(req.name);
+      Form* f = target->form();
+      if (passive ? f && f->showing() : reachableForUser(target, req.type))
+        run([&] { actAs(f ? f->id() : 0, [&] { target->fireEvent(req.name, req.args); }); });
     } else if (reachableForUser(target, req.type)) {
       run([&] {
         actAs(target->form() ? target->form()->id() : 0, [&] {
-          if (req.type == EventType::Key) static_cast<Form*>(target)->firePressed(req.key);
+          if (req.type == EventType::Key) static_cast<Form*>(target)->firePressed(req.key, req.shift);
           else target->fire(req.type);
         });
       });

@@ -67,7 +67,10 @@ struct ClientRequest {
   bool hasEvent = true;
   int target = 0;       // control or form id; the dialog id for EventType::Dialog
   Key key = Key::Enter;  // EventType::Key
+  unsigned shift = 0;    // EventType::Key: the modifier keys held (KeyShift bits)
   int result = 0;       // EventType::Dialog: the modal result of the pressed button
+  std::string name{};   // EventType::Custom: the control's event and its arguments
+  EventArgs args{};
 };
 
 struct SessionOptions {

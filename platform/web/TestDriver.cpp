@@ -66,6 +66,13 @@ void TestDriver::type(Edit& edit, const std::string& text) {
   if (edit.handles(EventType::Change)) send(ClientRequest{{}, EventType::Change, true, edit.id()});
 }
 
+void TestDriver::enter(Control& c, ClientValue value) {
+  requireUsable(c, true);
+  if (!c.acceptsValue(value)) throw std::logic_error("control " + c.name() + " takes no such value");
+  pending_.emplace_back(c.id(), std::move(value));
+  send(ClientRequest{{}, EventType::Change, true, c.id()});
+}
+
 void TestDriver::check(CheckBox& box, bool checked) {
   requireUsable(box, true);
   if (box.checked() == checked) return;
@@ -90,11 +97,22 @@ void TestDriver::dblClick(Control& c) {
   send(ClientRequest{{}, EventType::DblClick, true, c.id()});
 }
 
-void TestDriver::press(Form& f, Key k) {
+void TestDriver::press(Form& f, Key k, unsigned shift) {
   requireUsable(f, false);
   ClientRequest req{{}, EventType::Key, true, f.id()};
   req.key = k;
+  req.shift = shift;
   send(req);
+}
+
+void TestDriver::event(Control& c, const std::string& name, EventArgs args) {
+  if (!c.passiveEvent(name)) requireUsable(c, false);
+  else if (!c.form() || !c.form()->showing()) throw std::logic_error("control " + c.name() + ": its form is not shown");
+  if (!c.acceptsEvent(name, args)) throw std::logic_error("control " + c.name() + " refuses the event " + name);
+  ClientRequest req{{}, EventType::Custom, true, c.id()};
+  req.name = name;
+  req.args = std::move(args);
+  send(std::move(req));
 }
 
 void TestDriver::closeWindow(Form& f) {

@@ -37,10 +37,14 @@ public:
   // hidden, disabled or read-only control, clicking a control under a modal window or dialog.
   void type(Edit& edit, const std::string& text);
   void check(CheckBox& box, bool checked);
+  // Any control's value as the browser sends it (a picker's typed text), then its change event.
+  void enter(Control& c, ClientValue value);
   void select(ItemsControl& list, int index);
   void click(Control& c);
   void dblClick(Control& c);
-  void press(Form& f, Key k);
+  void press(Form& f, Key k, unsigned shift = 0);  // shift: KeyShift bits
+  // A control's own event as its browser part sends it (see the control's acceptsEvent).
+  void event(Control& c, const std::string& name, EventArgs args = {});
   void closeWindow(Form& f);  // the window's close button
   void tick(Timer& t);        // the timer fires once
   // Answers the oldest open dialog with the button of result `r`.

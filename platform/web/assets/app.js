@@ -14,6 +14,9 @@
   let zTop = 10;
   let texts = { connErr: "Connection Error", retry: "Retrying..." };
   let focusAfterDialogs = 0;
+  // Further control kinds (grids, trees, tabs, ...) register here from their own files:
+  // MW.kinds[kind] = { create(x, p), props(x, p), command(x, c) }.
+  const kinds = {};
 
   // --- talking to the server ---
 
@@ -21,6 +24,14 @@
     const headers = { "Content-Type": "application/json" };
     if (token) headers["X-Token"] = token;
     return fetch(path, { method: "POST", headers, body: JSON.stringify(body), credentials: "same-origin" });
+  }
+
+  // An upload: the typed values go first as an event of their own, then the file.
+  async function postFile(event, values) {
+    if (Object.keys(values).length) await post("/api/event", { v: values, e: null });
+    const data = new FormData();
+    data.append("file", event.file, event.file.name);
+    return fetch("/api/upload/" + event.id, { method: "POST", headers: { "X-Token": token }, body: data, credentials: "same-origin" });
   }
 
   async function boot() {
@@ -61,7 +72,7 @@
     for (;;) {
       let res;
       try {
-        res = await post("/api/event", body);
+        res = event.file ? await postFile(event, values) : await post("/api/event", body);
       } catch (e) {
         showOffline(true);
         await new Promise((r) => setTimeout(r, 2000));
@@ -120,6 +131,7 @@
       }
       case "dialog": dialog(c); break;
       case "open": window.open(c.url, "_blank", "noopener"); break;
+      case "ctl": { const x = ctls.get(c.id); const k = x && kinds[x.kind]; if (k && k.command) k.command(x, c); break; }
       case "reload": location.reload(); break;
     }
   }
@@ -191,6 +203,7 @@
     }
     for (const el of bottoms.reverse()) z.bottom.appendChild(el);
     for (const el of rights.reverse()) z.right.appendChild(el);
+    if (parent.afterLayout) parent.afterLayout();
   }
 
   function zones(host) {
@@ -306,7 +319,9 @@
       case "progress": x.el = el("div", "mw-progress"); x.bar = el("div", "mw-progress-bar"); x.el.appendChild(x.bar); break;
       case "urlframe": x.el = el("iframe", "mw-urlframe"); break;
       case "timer": x.el = null; break;
-      default: x.el = el("div", "mw-unknown");
+      default:
+        if (kinds[p.k]) kinds[p.k].create(x, p);
+        else x.el = el("div", "mw-unknown");
     }
     if (x.el && p.k !== "form") {
       x.el.addEventListener("click", (e) => {
@@ -456,6 +471,7 @@
           if (p.url) x.el.src = p.url; else x.el.removeAttribute("src");
         }
         break;
+      default: { const k = kinds[x.kind]; if (k && k.props) k.props(x, p); break; }
       case "progress": {
         const span = (p.max || 0) - (p.min || 0);
         const pct = span > 0 ? Math.max(0, Math.min(100, (100 * ((p.pos || 0) - (p.min || 0))) / span)) : 0;
@@ -538,7 +554,7 @@
       e.preventDefault();
       // A typed value goes with the key (the edit's change event may not have fired yet).
       if (e.target.tagName === "INPUT" || e.target.tagName === "SELECT") e.target.dispatchEvent(new Event("change"));
-      send({ t: "key", id: f.id, k: e.key });
+      send({ t: "key", id: f.id, k: e.key, s: (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0) });
     }
   }
 
@@ -625,5 +641,7 @@
     setTimeout(() => (def || bar.firstChild).focus(), 0);
   }
 
-  boot();
+  window.MW = { kinds, send, el, zones, layout, font, pending, ctls, formOf, focusCtl, raise, get zTop() { return ++zTop; } };
+  // After the other client files (loaded after this one) have registered their kinds.
+  document.addEventListener("DOMContentLoaded", boot);
 })();
