@@ -10,7 +10,11 @@
 #include "core/Common_Types.h"
 #include "library/T11.h"
 #include "platform/web/Server.h"
+#include "platform/web/Session.h"
+#include "security/Sec_Login.h"
 #include "shell/FirstRun.h"
+#include "shell/Main.h"
+#include "shell/MainModule.h"
 #include "shell/ServerModule.h"
 
 namespace {
@@ -39,9 +43,14 @@ int main() {
     try {
         InitT11Paths(ProgramFileName());
         // The procedure and screen registries: every name and screen, in the rights grid's order.
-        // Screen units attach their openers here, before the registries close for the run.
+        // Screen units attach their openers here, before the registries close for the run; the
+        // session module, the main form and the login dialog register with the web layer.
         InitCommonRegistries();
+        RegisterMainModule();
+        RegisterMainForm(web::application());
+        RegisterLoginDialog();
         FreezeRegistries();
+        web::application().title = ApplicationTitle;
 
         TUniServerModule module;
         SetUniServerModule(&module);
@@ -57,6 +66,7 @@ int main() {
         web::ServerConfig config;
         config.port = module.Port;
         config.assetsDir = AssetsFolder();
+        config.sessionTimeout = SessionTimeoutFromIni();
         web::Server server(config);
         server.start();
         std::printf("%s listening on http://localhost:%d/ (program folder %s, data source %s)\n",

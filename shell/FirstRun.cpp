@@ -1,11 +1,10 @@
 #include "shell/FirstRun.h"
 
-#include <filesystem>
-
 #include "core/Common_Types.h"
 #include "library/T11.h"
 #include "shell/ClubDatabase.h"
 #include "shell/DBConnectionModule.h"
+#include "shell/MainModule.h"
 
 namespace {
 
@@ -39,27 +38,8 @@ void PrepareServerDatabase(TFirstRun& Result, const std::string& DatabasePath)
 std::string DatabaseFolderOf(const std::string& StartPath)
 {
     const std::string start = IncludeTrailingPathDelimiter(StartPath);
-    const TIniFile ini(start + "files/DatabasePath.ini");
-    std::string value = FixPathDelimiters(ini.ReadString("path", "current", "files"));
-    if (value.size() >= 2 && value[1] == ':' && std::isalpha(static_cast<unsigned char>(value[0])))
-        value = value.substr(2);
-    if (value.empty())
-        return start;
-    if (value.front() == '/')
-        return IncludeTrailingPathDelimiter(value);
-    std::filesystem::path base(start);
-    base = base.parent_path();  // the start folder without its trailing '/'
-    while (true) {
-        if (value.rfind("./", 0) == 0) {
-            value.erase(0, 2);
-        } else if (value.rfind("../", 0) == 0) {
-            value.erase(0, 3);
-            base = base.parent_path();
-        } else {
-            break;
-        }
-    }
-    return IncludeTrailingPathDelimiter((base / value).string());
+    const TIniFile ini(ResolvePathCase(start + "files/DatabasePath.ini"));
+    return TUniMainModule::ResolveDatabasePath(start, ini.ReadString("path", "current", "files"));
 }
 
 TFirstRun PrepareFirstRun(const std::string& DatabasePath)

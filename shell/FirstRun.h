@@ -3,12 +3,9 @@
 // fresh installation make the default club database so that the first browser lands at the login.
 #include <string>
 
-// The database folder of a program started from StartPath (with a trailing '/'): section "path",
-// key "current" of files/DatabasePath.ini (default "files"), resolved against StartPath with a
-// trailing '/'. An empty value is StartPath itself; an absolute path ("/srv/club", or an old
-// "\\server\share") stays as it is; a leading "./" is dropped and each leading "../" goes one
-// folder up from StartPath; anything else is appended to StartPath. Old values with '\' read the
-// same; a drive letter ("D:") has no meaning here and is dropped, leaving the path from the root.
+// The database folder of a program started from StartPath: section "path", key "current" of
+// files/DatabasePath.ini (default "files"), resolved against StartPath as the session module does
+// (TUniMainModule::ResolveDatabasePath), with a trailing '/'.
 std::string DatabaseFolderOf(const std::string& StartPath);
 
 struct TFirstRun {

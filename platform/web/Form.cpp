@@ -9,6 +9,9 @@
 namespace web {
 
 Form::Form(Session& session, std::string name) : Control(session, std::move(name)) {
+  // Registered again now that it is a form: the base's registration could not tell, so the
+  // session would not free it when it ends.
+  session.registerControl(this);
   form_ = this;
   rtl_ = session.rtl();
   setVisible(false);

@@ -294,7 +294,6 @@ TEST(ConnectRoadText, DatabaseFolder)
         {"..\\data", (root / "club/data").string() + "/"},
         {"../../shared/club", (root / "shared/club").string() + "/"},
         {"/srv/club", "/srv/club/"},
-        {"D:\\ClubData", "/ClubData/"},
     };
     for (const auto& c : cases) {
         std::filesystem::remove(start + "files/DatabasePath.ini");

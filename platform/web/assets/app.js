@@ -384,6 +384,8 @@
     e.style.height = (al === "" || al === "top" || al === "bottom") && p.h ? p.h + "px" : "";
     e.style.backgroundColor = p.bg || "";
     font(e, p.f);
+    // Pictures and labels that answer a click show the hand.
+    e.style.cursor = (x.kind === "image" || x.kind === "label") && (x.ev & EV.click) ? "pointer" : "";
     const ta = p.ta === "center" ? "center" : p.ta === "right" ? "end" : "start";
     switch (x.kind) {
       case "label":
