@@ -20,7 +20,7 @@ const char* const LogoSvg =
 
 TAppAbout::TAppAbout(web::Session& Session) : Form(Session, "AppAbout") {
   setCaption("About", "معلومات");
-  setBounds(0, 0, 592, 330);
+  setBounds(0, 0, 620, 330);
   setColor(web::Color::fromBgr(15790320));
   setKeyPreview(true);
 
@@ -40,25 +40,25 @@ TAppAbout::TAppAbout(web::Session& Session) : Form(Session, "AppAbout") {
     L->setAlignment(Align);
     return L;
   };
-  xappName = label("xappName", 170, 64, 365, web::TextAlign::Center);
+  xappName = label("xappName", 190, 64, 380, web::TextAlign::Center);
   web::Font Title;
   Title.size = 22;
   Title.bold = true;
   Title.color = web::Color::fromRgb(0x133f7d);
   xappName->setFont(Title);
   xappName->setHeight(34);
-  LVer = label("LVer", 440, 104, 130, web::TextAlign::Center);
+  LVer = label("LVer", 470, 104, 130, web::TextAlign::Center);
   Info1 = label("Info1", 170, 138, 431, web::TextAlign::Left);
-  Info2 = label("Info2", 170, 166, 400, web::TextAlign::Left);
-  Info2->setCaption("Members, agreements, front desk, cash box, reports and attendance terminals.",
-                    "الأعضاء والعقود والاستقبال والصندوق والتقارير وأجهزة الحضور.");
-  Info3 = label("Info3", 16, 206, 270, web::TextAlign::Left);
-  Info3->setCaption("Runs in the browser, in Arabic and English.", "يعمل في المتصفح باللغتين العربية والإنجليزية.");
-  Info4 = label("Info4", 300, 206, 276, web::TextAlign::Left);
+  Info2 = label("Info2", 170, 166, 436, web::TextAlign::Left);
+  Info2->setCaption("Members, agreements, front desk, cash box and reports.",
+                    "الأعضاء والعقود والاستقبال والصندوق والتقارير.");
+  Info3 = label("Info3", 16, 210, 294, web::TextAlign::Left);
+  Info3->setCaption("In the browser, in Arabic and English.", "يعمل في المتصفح باللغتين العربية والإنجليزية.");
+  Info4 = label("Info4", 316, 210, 290, web::TextAlign::Left);
   Info4->setCaption("Database: SQLite or PostgreSQL.", "قاعدة البيانات: SQLite أو PostgreSQL.");
-  Info5 = label("Info5", 16, 232, 270, web::TextAlign::Left);
+  Info5 = label("Info5", 16, 236, 294, web::TextAlign::Left);
   Info5->setCaption("Reports as PDF documents.", "التقارير بصيغة PDF.");
-  Info6 = label("Info6", 300, 232, 276, web::TextAlign::Left);
+  Info6 = label("Info6", 316, 236, 290, web::TextAlign::Left);
   Info6->setCaption("Users and per-screen rights.", "المستخدمون وصلاحيات الشاشات.");
   for (web::Label* L : {Info3, Info4, Info5, Info6}) {
     web::Font F;
@@ -66,7 +66,7 @@ TAppAbout::TAppAbout(web::Session& Session) : Form(Session, "AppAbout") {
     L->setFont(F);
   }
   Toolbar = MakeButtonBar(*this, "Toolbar");
-  btnOk = MakeBarButton(*Toolbar, "btnOk", web::Text("Ok", "موافق"), web::Text("موافق"), 480);
+  btnOk = MakeBarButton(*Toolbar, "btnOk", web::Text("Ok", "موافق"), web::Text("موافق"), 508);
   btnOk->onClick([this] { close(); });
   Fx = new TMsgHolderComponent(*this, "Fx");
   onKeyDown([this](web::Key K, unsigned Shift) { FormKeyDown(K, Shift); });

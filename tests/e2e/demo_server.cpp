@@ -8,6 +8,7 @@
 #include "platform/data/Abort.h"
 #include "platform/web/Controls.h"
 #include "platform/web/Server.h"
+#include "tests/e2e/ServeUntilSignal.h"
 #include "platform/web/Session.h"
 #include "shell/MainModule.h"
 
@@ -231,26 +232,5 @@ int main(int argc, char** argv) {
   app.title = "MorvanellWeb test form";
   RegisterMainModule(app);
   app.setMainForm<MemberForm>();
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-  web::Server server(config);
-  try {
-    server.start();
-  } catch (const web::ServerError& e) {
-    std::fprintf(stderr, "%s\n", e.what());
-    return 1;
-  }
-  std::printf("LISTENING %d\n", server.port());
-  std::fflush(stdout);
-  std::thread watcher([&] {
-    int sig = 0;
-    sigwait(&signals, &sig);
-    server.stop();
-  });
-  watcher.detach();
-  server.wait();
-  return 0;
+  return ServeUntilSignal(config);
 }

@@ -1,23 +1,10 @@
 // End-to-end: the browser client against the test form's server in headless Chromium.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
-import { chromium } from "playwright-core";
-
-const base = process.env.BASE_URL;
-const shots = process.env.SHOT_DIR || ".";
-let browser;
-
-before(async () => {
-  browser = await chromium.launch({
-    executablePath: "/usr/bin/chromium",
-    args: ["--no-sandbox", "--headless", "--disable-gpu", "--disable-background-networking",
-           "--disable-component-update", "--disable-sync", "--no-first-run", "--disable-quic"],
-  });
-});
-after(async () => { await browser?.close(); });
+import { base, shots, newPage } from "./browser.mjs";
 
 async function open() {
-  const page = await browser.newPage({ viewport: { width: 1280, height: 760 } });
+  const page = await newPage({ viewport: { width: 1280, height: 760 } });
   const errors = [];
   page.on("pageerror", (e) => errors.push(e.message));
   await page.goto(base + "/");

@@ -757,7 +757,9 @@
       }
     });
     input.addEventListener("blur", () => setTimeout(() => { if (x.editing && x.editing.input === input) commitEditor(x); }, 0));
-    x.dirty.add(x.cur);
+    // The row is drawn again with the editor in its cell.
+    const old = x.rowEls.get(x.cur);
+    if (old) { old.remove(); x.rowEls.delete(x.cur); }
     render(x);
     input.focus();
     if (input.setSelectionRange && typed !== null) input.setSelectionRange(input.value.length, input.value.length);
