@@ -264,7 +264,13 @@ void FillUsersTree(web::Form&, web::TreeView& Tree) {
   Tree.endUpdate();
 }
 
-// --- pictures and refresh ---
+// --- uploads, pictures and refresh ---
+
+void LocalizeFileUpload(web::FileUpload& Upload) {
+  TFileUploadTexts T = FileUploadTexts();
+  Upload.texts = {T.Title,      T.BrowseButton, T.CancelButton, T.NoFileChosen, T.PleaseWait,
+                  T.Processing, T.UploadButton, T.UploadError,  T.Uploading};
+}
 
 void LoadImages(web::Control*, web::Image& Image, const std::string& FileName, const std::string& Folder) {
   Image.clear();

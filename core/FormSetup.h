@@ -17,6 +17,7 @@
 #include "platform/web/Controls.h"
 #include "platform/web/DataControls.h"
 #include "platform/web/DateTimePicker.h"
+#include "platform/web/FileUpload.h"
 #include "platform/web/Form.h"
 #include "platform/web/TreeView.h"
 
@@ -100,6 +101,9 @@ void SetupDBLookupComboAdo(web::Form& Form, web::DBLookupComboBox& Combo, std::u
 // The groups (top level) and their users ("id:name"), each node carrying a TUserTreeNode; a user
 // whose group is not found is reported with "<group id>: Not found" and left out.
 void FillUsersTree(web::Form& Form, web::TreeView& Tree);
+
+// The upload dialog's title, buttons and messages in the session's language.
+void LocalizeFileUpload(web::FileUpload& Upload);
 
 // Clears the image and, for a file name other than "" and "0", shows Folder + FileName; a file
 // that cannot be read is written to the log.

@@ -4,6 +4,7 @@
 
 #include "core/AppAbout.h"
 #include "core/FormCalendar.h"
+#include "core/CommonRoutines.h"
 #include "core/FormSetup.h"
 #include "core/UniFormAskFor.h"
 #include "platform/web/ControlActions.h"
@@ -158,6 +159,17 @@ TEST(FormSetup, LoadImagesClearsAndLogsWhatItCannotRead) {
   std::string text((std::istreambuf_iterator<char>(log)), {});
   EXPECT_NE(text.find("LoadImages:"), std::string::npos);
   EXPECT_NE(text.find("missing.jpg"), std::string::npos);
+}
+
+TEST(FormSetup, UploadDialogInTheSessionsLanguage) {
+  FormsHarness h(true);
+  h.ui->run([&] {
+    auto* f = h.ui->session().form<SetupForm>();
+    auto* upload = new web::FileUpload(f, "Upload");
+    LocalizeFileUpload(*upload);
+    EXPECT_EQ(upload->texts.noFileChosen, "من فضلك اختر الملف");
+    EXPECT_EQ(upload->texts.uploading, FileUploadTexts().Uploading);
+  });
 }
 
 // --- the calendar ---
