@@ -118,7 +118,7 @@ void TSecLogin::UniLoginFormCreate()
     // Without the box the dialog closes up the room it would take.
     chbConnectCurrentUser->setVisible(CurrentUserLoginAllowed());
     if (!chbConnectCurrentUser->visible())
-        setHeight(height() - 36);
+        setHeight(height() - 64);
 }
 
 void TSecLogin::UniFormShow()
