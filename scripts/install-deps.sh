@@ -13,7 +13,7 @@ build_pkgs=(
 )
 test_pkgs=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  postgresql mariadb-server slapd ldap-utils
+  postgresql mariadb-server slapd ldap-utils openssl
   poppler-utils chromium
 )
 
